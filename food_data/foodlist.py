@@ -1,0 +1,76 @@
+"""Reading the food list and its catalogue, shared by the checker and the generator."""
+
+import pathlib
+import re
+
+HERE = pathlib.Path(__file__).resolve().parent
+FOODS = HERE / "foods.txt"
+CATALOGUE = HERE / "catalogue.tsv"
+FIXED = HERE / "fixed_records.tsv"
+
+ENCODING = "cp1252"
+FIGURE = r"(0|[1-9][0-9]{0,3})"
+KCAL_FIELD = re.compile(rf"^{FIGURE} cal$")
+KJ_FIELD = re.compile(rf"^{FIGURE} kJ$")
+PORTIONS = ("100g", "100ml")
+
+
+class Category:
+    def __init__(self, number, label, first, last, grams, millilitres):
+        self.number = number
+        self.label = label
+        self.first = first
+        self.last = last
+        self.portions = {"100g": grams, "100ml": millilitres}
+
+    @property
+    def count(self):
+        return self.last - self.first + 1
+
+
+def _rows(path):
+    for line in path.read_text(encoding="utf-8").splitlines():
+        if line and not line.startswith("#"):
+            yield line.split("\t")
+
+
+def read_catalogue(path=CATALOGUE):
+    return [
+        Category(number, label, int(first), int(last), int(grams), int(ml))
+        for number, (label, first, last, grams, ml) in enumerate(_rows(path), start=1)
+    ]
+
+
+def read_fixed(path=FIXED):
+    return {int(index): record for index, record in _rows(path)}
+
+
+def read_lines(path):
+    """The list's lines, exactly as written (no line-end, no trimming)."""
+    return pathlib.Path(path).read_text(encoding="utf-8").split("\n")[:-1]
+
+
+def energy_kj(kcal):
+    return (kcal * 42 + 5) // 10
+
+
+def label_of(record, catalogue):
+    """All catalogue labels that, followed by a comma, begin the record."""
+    return [c for c in catalogue if record.startswith(c.label + ",")]
+
+
+def split_record(record, category):
+    """(name, portion, kcal field, kJ field) of a record that begins with the category's label."""
+    rest = record[len(category.label) + 1:]
+    parts = rest.rsplit(",", 3)
+    if len(parts) != 4:
+        return None
+    return tuple(parts)
+
+
+def order_key(name):
+    """Food names sort ignoring case, accents as base letters, ’ as the ASCII apostrophe."""
+    folded = name.lower().replace("’", "'")
+    for accented, base in (("â", "a"), ("ä", "a"), ("é", "e"), ("ö", "o")):
+        folded = folded.replace(accented, base)
+    return folded.encode("ascii", "replace")

@@ -1,0 +1,16 @@
+#include "lookup/food_picker.h"
+
+#include "lookup/text_boundary.h"
+
+using namespace kelvoran;
+
+extern "C" const WideChar* FoodPicker(std::int32_t index) {
+    WideChar* result = ResultTextOf(Export::kFoodPicker);
+    if (index < 0 || index > kLastFoodIndex) {
+        WriteAnswer(result, kOutOfRange.text);
+        return result;
+    }
+    WideChar scratch[kLongestRecord + 1];
+    WriteAnswer(result, WidenText(FoodTable[index], scratch));
+    return result;
+}

@@ -1,0 +1,42 @@
+# Debian packages for the build and tests: installs what is missing when running as root,
+# otherwise remembers it so that the tests needing it can be skipped with a message.
+declare -A _missing_by_group=()
+_apt_updated=0
+_skipped=()
+
+_installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+# require_packages GROUP PACKAGE...
+require_packages() {
+  local group=$1; shift
+  local missing=()
+  for package in "$@"; do _installed "$package" || missing+=("$package"); done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    if [ $_apt_updated -eq 0 ]; then
+      apt-get update -qq
+      _apt_updated=1
+    fi
+    echo "installing: ${missing[*]}"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    missing=()
+    for package in "$@"; do _installed "$package" || missing+=("$package"); done
+  fi
+  [ ${#missing[@]} -gt 0 ] && _missing_by_group[$group]="${missing[*]}"
+  return 0
+}
+
+missing_group() { echo "${_missing_by_group[$1]:-}"; }
+
+# skip_group GROUP WHAT: say that WHAT is skipped for GROUP's missing packages
+skip_group() {
+  echo "SKIPPED $2: missing packages: $(missing_group "$1")" >&2
+  _skipped+=("$2")
+}
+
+report_skips() {
+  if [ ${#_skipped[@]} -gt 0 ]; then
+    echo "skipped for missing packages: ${_skipped[*]}" >&2
+    if [ "${KELVORAN_STRICT:-0}" = 1 ]; then exit 1; fi
+  fi
+}
