@@ -1,4 +1,5 @@
 // kelvoran: look up foods from a terminal or a script, through the library's three lookups.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
