@@ -34,6 +34,12 @@ skip_group() {
   _skipped+=("$2")
 }
 
+# skip_test WHAT WHY: say that WHAT is skipped for a reason other than a missing package
+skip_test() {
+  echo "SKIPPED $1: $2" >&2
+  _skipped+=("$1")
+}
+
 report_skips() {
   if [ ${#_skipped[@]} -gt 0 ]; then
     echo "skipped for missing packages: ${_skipped[*]}" >&2
