@@ -1,7 +1,8 @@
 # Debian packages for the build and tests: installs what is missing when running as root,
 # otherwise remembers it so that the tests needing it can be skipped with a message.
 declare -A _missing_by_group=()
-_apt_updated=0
+# Exported, so that the scripts test.sh runs share its one apt-get update.
+_apt_updated=${KELVORAN_APT_UPDATED:-0}
 _skipped=()
 
 _installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
@@ -16,6 +17,7 @@ require_packages() {
     if [ $_apt_updated -eq 0 ]; then
       apt-get update -qq
       _apt_updated=1
+      export KELVORAN_APT_UPDATED=1
     fi
     echo "installing: ${missing[*]}"
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
@@ -23,6 +25,20 @@ require_packages() {
     for package in "$@"; do _installed "$package" || missing+=("$package"); done
   fi
   [ ${#missing[@]} -gt 0 ] && _missing_by_group[$group]="${missing[*]}"
+  return 0
+}
+
+# require_architecture ARCH: lets apt install ARCH's packages (PACKAGE:ARCH). Call it before the
+# first require_packages, so that the one apt-get update reads ARCH's package lists too.
+require_architecture() {
+  local arch=$1
+  [ "$(dpkg --print-architecture)" = "$arch" ] && return 0
+  dpkg --print-foreign-architectures | grep -qx "$arch" && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    dpkg --add-architecture "$arch"
+    _apt_updated=0  # lists read before now lack ARCH
+    unset KELVORAN_APT_UPDATED
+  fi
   return 0
 }
 

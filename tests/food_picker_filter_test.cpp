@@ -7,6 +7,7 @@
 #include <string>
 
 #include "answers.h"
+#include "main_examples.h"
 #include "plain_scan.h"
 
 namespace {
@@ -38,23 +39,20 @@ TEST(FoodPickerFilter, AnswersTheFirstRecordHoldingEveryTerm) {
         std::int32_t start;
         std::string answer;
     } cases[] = {
-        {"apple;juice;", 1043, kAppleJuice},
-        {"JUICE;Apple;", 1043, kAppleJuice},
-        {"canned;pine;", 0, kPineapple},
-        {"apple;juice;", 2224, "NOT FOUND!"},
         {"juice;", 1041, Hit(1041)},
         {"100ml;46 cal;", 1043, kAppleJuice},
-        {"apple;juice", 0, kApplesauce},  // only apple is closed
-        {"juice", 0, kApplesauce},        // no terms: the record at start
+        {"juice", 0, kApplesauce},  // no terms: the record at start
         {"juice", 2224, "2224-Spreads,Wild Honey,100g,286 cal,1201 kJ"},
-        {"", 7, "7-CannedFruit,Canned Figs,100g,107 cal,449 kJ"},
         {";;", 5, "5-CannedFruit,Canned Cranberries,100g,178 cal,748 kJ"},
         {"apple;;", 3, kPineapple},
         {"apple;apple;", 0, kApplesauce},
-        {"apple;", 2225, "NOT FOUND!"},
         {"", std::numeric_limits<std::int32_t>::max(), "NOT FOUND!"},
     };
     for (const auto& c : cases) EXPECT_EQ(Filter(c.query, c.start), c.answer) << c.query << " from " << c.start;
+    for (const auto& example : kelvoran::testing::kMainExamples) {
+        if (example.lookup != kelvoran::testing::Lookup::kFoodPickerFilter) continue;
+        EXPECT_EQ(Filter(example.text, example.start), example.answer) << example.text << " from " << example.start;
+    }
 }
 
 TEST(FoodPickerFilter, ATermKeepsItsSpaces) {

@@ -8,6 +8,7 @@
 
 #include "answers.h"
 #include "lookup/food_picker.h"
+#include "main_examples.h"
 
 namespace {
 
@@ -18,19 +19,16 @@ TEST(FoodPicker, AnswersTheRecordOrOutOfRange) {
         std::int32_t index;
         std::string answer;
     } cases[] = {
-        {0, "CannedFruit,Applesauce,100g,62 cal,260 kJ"},
-        {1, "CannedFruit,Canned Apricots,100g,48 cal,202 kJ"},
-        {2224, "Spreads,Wild Honey,100g,286 cal,1201 kJ"},
-        {154, "PotatoProducts,R\u00F6sti,100g,138 cal,580 kJ"},
-        {680, "Pork,Pig\u2019s Tail,100g,396 cal,1663 kJ"},
         {1454, "Oatmeal,Muesli&Cereals,Raisin Bran Crunch,100g,355 cal,1491 kJ"},
         {1455, "Oatmeal,Muesli&Cereals,Raisin Bran Crunch,100g,355 cal,1491 kJ"},
-        {-1, "Out of range"},
-        {2225, "Out of range"},
         {std::numeric_limits<std::int32_t>::max(), "Out of range"},
         {std::numeric_limits<std::int32_t>::min(), "Out of range"},
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8(FoodPicker(c.index)), c.answer) << c.index;
+    for (const auto& example : kelvoran::testing::kMainExamples) {
+        if (example.lookup != kelvoran::testing::Lookup::kFoodPicker) continue;
+        EXPECT_EQ(Utf8(FoodPicker(example.start)), example.answer) << example.start;
+    }
 }
 
 TEST(FoodPicker, WidensEveryByteToOneUnit) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "answers.h"
+#include "main_examples.h"
 #include "plain_scan.h"
 
 namespace {
@@ -31,26 +32,16 @@ TEST(FoodPickerText, AnswersTheFirstHoldingRecordFromStart) {
         std::int32_t start;
         std::string answer;
     } cases[] = {
-        {"apple", 0, Hit(0)},
-        {"apple", 1, "6-" + record6},  // inside Pineapple
         {"APPLE", 1, "6-" + record6},  // the answer keeps the stored case
-        {"aPpLe", 1, "6-" + record6},
         {"53 cal", 0, "6-" + record6},
-        {"Fruit,Canned", 0, "1-CannedFruit,Canned Apricots,100g,48 cal,202 kJ"},
-        {"100ml", 1043, "1043-(Fruit)Juices,Apple Juice,100ml,46 cal,193 kJ"},
         {"", 0, Hit(0)},
         {"", 1500, Hit(1500)},
         {"", 2224, Hit(2224)},
-        {"cal", 2224, "2224-Spreads,Wild Honey,100g,286 cal,1201 kJ"},
-        {"apple", 2224, "NOT FOUND!"},
         {"", 2225, "NOT FOUND!"},
-        {"apple", 2225, "NOT FOUND!"},
         {"apple", kMax, "NOT FOUND!"},
         {record6, 0, "6-" + record6},  // 55 characters, the longest text of the original limit
-        {"Pig\u2019s", 680, "680-Pork,Pig\u2019s Tail,100g,396 cal,1663 kJ"},
         {"Pig's", 0, "NOT FOUND!"},
         {"R\u00F6sti", 154, "154-PotatoProducts,R\u00F6sti,100g,138 cal,580 kJ"},
-        {"R\u00D6STI", 154, "154-PotatoProducts,R\u00F6sti,100g,138 cal,580 kJ"},
         {"water", 1269, "1269-Non-AlcoholicDrinks&Beverages,Water,100ml,0 cal,0 kJ"},
         // Longer than the original 55-byte search area, still held by a record.
         {record1465, 0, "1465-" + record1465},
@@ -64,6 +55,10 @@ TEST(FoodPickerText, AnswersTheFirstHoldingRecordFromStart) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Search(c.text, c.start), c.answer) << c.text.substr(0, 80) << " from " << c.start;
+    }
+    for (const auto& example : kelvoran::testing::kMainExamples) {
+        if (example.lookup != kelvoran::testing::Lookup::kFoodPickerText) continue;
+        EXPECT_EQ(Search(example.text, example.start), example.answer) << example.text << " from " << example.start;
     }
 }
 

@@ -1,0 +1,19 @@
+# 32-bit x86 Windows with Debian's mingw-w64 cross compiler; programs run under wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(KELVORAN_TOOL_PREFIX i686-w64-mingw32-)
+# The posix thread model: GoogleTest needs std::mutex. The module itself uses no threads.
+set(CMAKE_C_COMPILER ${KELVORAN_TOOL_PREFIX}gcc-posix)
+set(CMAKE_CXX_COMPILER ${KELVORAN_TOOL_PREFIX}g++-posix)
+set(CMAKE_RC_COMPILER ${KELVORAN_TOOL_PREFIX}windres)
+set(CMAKE_DLLTOOL ${KELVORAN_TOOL_PREFIX}dlltool)
+set(CMAKE_OBJDUMP ${KELVORAN_TOOL_PREFIX}objdump)
+
+set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)
