@@ -25,8 +25,31 @@ const WideChar* WidenText(const char* text, std::span<WideChar> scratch) {
     return scratch.data();
 }
 
+namespace {
+
+// The record with its terminator, copied in runs of 16 bytes whose last one
+// ends with the record, and the terminator alone: the upper-casing that
+// follows reads the copy in the same runs, and a read that spans two
+// writes just made would wait for both.
+void CopyRecord(std::int32_t index, RecordWorkArea& work_area) {
+    constexpr std::size_t kRun = 16;
+    const char* record = FoodTable[index];
+    const std::size_t length = FoodRecordLength[index];
+    if (length < kRun) {
+        std::memcpy(work_area, record, length + 1);
+        return;
+    }
+    for (std::size_t offset = 0; offset + kRun <= length; offset += kRun) {
+        std::memcpy(work_area + offset, record + offset, kRun);
+    }
+    std::memcpy(work_area + length - kRun, record + length - kRun, kRun);
+    work_area[length] = '\0';
+}
+
+}  // namespace
+
 bool ContainsNoCase(std::int32_t index, char* needle, RecordWorkArea& work_area) {
-    std::memcpy(work_area, FoodTable[index], FoodRecordLength[index] + 1u);
+    CopyRecord(index, work_area);
     platform::UpperCaseAnsi(needle);
     platform::UpperCaseAnsi(work_area);
     return platform::FindAnsi(work_area, needle) != nullptr;
