@@ -5,6 +5,15 @@ declare -A _missing_by_group=()
 _apt_updated=${KELVORAN_APT_UPDATED:-0}
 _skipped=()
 
+# The Debian packages each part of the build and tests needs.
+declare -A PACKAGE_GROUPS=(
+  [core]="cmake g++ make binutils python3 libgtest-dev"
+  [bench]="libbenchmark-dev libsqlite3-dev"
+  [fuzz]="clang libclang-rt-14-dev llvm"
+  [packaging]="pkg-config dpkg-dev file man-db"
+  [windows]="mingw-w64 mingw-w64-tools wine wine32:i386"
+)
+
 _installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
 # require_packages GROUP PACKAGE...
@@ -20,7 +29,8 @@ require_packages() {
       export KELVORAN_APT_UPDATED=1
     fi
     echo "installing: ${missing[*]}"
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null ||
+      echo "apt-get could not install all of: ${missing[*]}" >&2
     missing=()
     for package in "$@"; do _installed "$package" || missing+=("$package"); done
   fi
@@ -42,6 +52,14 @@ require_architecture() {
   return 0
 }
 
+# require_groups GROUP...: require_packages for each group, with one apt-get install for all of them.
+require_groups() {
+  local all=()
+  for group in "$@"; do all+=(${PACKAGE_GROUPS[$group]}); done
+  require_packages _all "${all[@]}"
+  for group in "$@"; do require_packages "$group" ${PACKAGE_GROUPS[$group]}; done
+}
+
 missing_group() { echo "${_missing_by_group[$1]:-}"; }
 
 # skip_group GROUP WHAT: say that WHAT is skipped for GROUP's missing packages
@@ -58,7 +76,7 @@ skip_test() {
 
 report_skips() {
   if [ ${#_skipped[@]} -gt 0 ]; then
-    echo "skipped for missing packages: ${_skipped[*]}" >&2
+    echo "skipped: ${_skipped[*]}" >&2
     if [ "${KELVORAN_STRICT:-0}" = 1 ]; then exit 1; fi
   fi
 }

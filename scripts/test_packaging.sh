@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/packages.sh
 
-require_packages packaging pkg-config dpkg-dev file man-db
+require_groups packaging
 if [ -n "$(missing_group packaging)" ]; then
   skip_group packaging "install and package tests"
   report_skips

@@ -8,7 +8,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/packages.sh
 
 require_architecture i386
-require_packages windows mingw-w64 mingw-w64-tools wine wine32:i386
+require_groups windows
 if [ -n "$(missing_group windows)" ]; then
   skip_group windows "Windows DLL under wine"
   report_skips
