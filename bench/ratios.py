@@ -2,9 +2,13 @@
 """Runs the benchmark program once, with repetitions, and prints the table of
 ratios between the lookups and their peers from the medians of that run.
 
-    python3 bench/ratios.py [BENCH_BINARY] [--repetitions N] [--json FILE]
+    python3 bench/ratios.py [BENCH_BINARY] [--repetitions N] [--json FILE] [--steps STEP_BINARY]
 
-With --json, reads the output of an earlier run instead of running."""
+With --json, reads the output of an earlier run instead of running. Unless
+reading one, the step program beside the benchmark program (or --steps) then
+times the containment test with steps left out, to show where the time of a
+search that finds nothing goes; --steps "" leaves that table out."""
+import os
 import argparse
 import json
 import subprocess
@@ -12,19 +16,21 @@ import sys
 
 DEFAULT_BINARY = "build/bench/bench/kelvoran_bench"
 
-# (label, numerator, denominator, target, whether the ratio must stay at or below the target)
+# (label, numerator, denominator, target, how the ratio meets it: "at most", "at least", or "within",
+# the slower of the two over the faster at most the target)
 RATIOS = [
-    ("FoodPickerText, absent 4 bytes / memmem limit", "Text/absent_short/kelvoran", "Text/absent_short/memmem", 1.5, True),
-    ("FoodPickerText, absent 55 bytes / memmem limit", "Text/absent_long/kelvoran", "Text/absent_long/memmem", 1.5, True),
-    ("strcasestr loop / FoodPickerText, absent 4 bytes", "Text/absent_short/strcasestr", "Text/absent_short/kelvoran", 4, False),
-    ("strcasestr loop / FoodPickerText, absent 55 bytes", "Text/absent_long/strcasestr", "Text/absent_long/kelvoran", 4, False),
-    ("SQLite / FoodPickerText, absent 4 bytes", "Text/absent_short/sqlite", "Text/absent_short/kelvoran", 6, False),
-    ("SQLite / FoodPickerText, absent 55 bytes", "Text/absent_long/sqlite", "Text/absent_long/kelvoran", 6, False),
+    ("FoodPickerText, absent 4 bytes / memmem limit", "Text/absent_short/kelvoran", "Text/absent_short/memmem", 1.5, "at most"),
+    ("FoodPickerText, absent 55 bytes / memmem limit", "Text/absent_long/kelvoran", "Text/absent_long/memmem", 1.5, "at most"),
+    ("strcasestr loop / FoodPickerText, absent 4 bytes", "Text/absent_short/strcasestr", "Text/absent_short/kelvoran", 4, "at least"),
+    ("strcasestr loop / FoodPickerText, absent 55 bytes", "Text/absent_long/strcasestr", "Text/absent_long/kelvoran", 4, "at least"),
+    ("SQLite / FoodPickerText, absent 4 bytes", "Text/absent_short/sqlite", "Text/absent_short/kelvoran", 6, "at least"),
+    ("SQLite / FoodPickerText, absent 55 bytes", "Text/absent_long/sqlite", "Text/absent_long/kelvoran", 6, "at least"),
     ("FoodPickerFilter, 20 terms absent / FoodPickerText, absent 4 bytes", "Filter/absent_20/kelvoran",
-     "Text/absent_short/kelvoran", 25, True),
-    ("FoodPicker(2224) / FoodPicker(0)", "Record/kelvoran/2224", "Record/kelvoran/0", 1.2, True),
-    ("FoodPicker(0) / plain widening of record 0", "Record/kelvoran/0", "Record/plain_widen/0", 2, True),
-    ("FoodPicker(2224) / plain widening of record 2224", "Record/kelvoran/2224", "Record/plain_widen/2224", 2, True),
+     "Text/absent_short/kelvoran", 25, "at most"),
+    ("FoodPicker(0) and FoodPicker(2224), slower / faster", "Record/kelvoran/2224", "Record/kelvoran/0", 1.2,
+     "within"),
+    ("FoodPicker(0) / plain widening of record 0", "Record/kelvoran/0", "Record/plain_widen/0", 2, "at most"),
+    ("FoodPicker(2224) / plain widening of record 2224", "Record/kelvoran/2224", "Record/plain_widen/2224", 2, "at most"),
 ]
 
 
@@ -52,6 +58,7 @@ def main():
     parser.add_argument("binary", nargs="?", default=DEFAULT_BINARY)
     parser.add_argument("--repetitions", type=int, default=9)
     parser.add_argument("--json", help="read this benchmark output instead of running")
+    parser.add_argument("--steps", help="the step program; default: kelvoran_step_bench beside the binary")
     args = parser.parse_args()
     if args.json:
         with open(args.json) as f:
@@ -91,18 +98,53 @@ def main():
 
     print("\n| Ratio | Value | Target | |")
     print("|---|---:|---:|---|")
-    for label, numerator, denominator, target, at_most in RATIOS:
+    for label, numerator, denominator, target, how in RATIOS:
         if numerator not in runs or denominator not in runs:
             print(f"| {label} | missing | | |")
             continue
         value = nanoseconds(runs[numerator]) / nanoseconds(runs[denominator])
-        met = value <= target if at_most else value >= target
-        print(f"| {label} | {value:.2f} | {'≤' if at_most else '≥'} {target:g} | {'met' if met else 'missed'} |")
+        if how == "within":
+            value = max(value, 1 / value)
+        met = value >= target if how == "at least" else value <= target
+        print(f"| {label} | {value:.2f} | {'≥' if how == 'at least' else '≤'} {target:g} | {'met' if met else 'missed'} |")
     exports = [name for name in runs if name.endswith("/kelvoran") or name.startswith("Record/kelvoran/")]
     allocating = [name for name in exports if runs[name].get("heap_allocs", 0) != 0]
     print(f"| heap allocations per call, every export | {'none' if not allocating else ', '.join(allocating)} "
           f"| 0 | {'met' if not allocating else 'missed'} |")
+
+    steps = args.steps
+    if steps is None and not args.json:
+        steps = os.path.join(os.path.dirname(args.binary), "kelvoran_step_bench")
+    if steps and os.path.exists(steps):
+        print_steps(medians(run(steps, args.repetitions)), runs)
     return 0
+
+
+def print_steps(steps, runs):
+    """ContainsNoCase over all 2225 records with steps left out, against the memmem limit."""
+    print("\nWhere the time of a search that finds nothing goes: ContainsNoCase over all 2225 records, "
+          "with steps left out (the lookups never leave one out).\n")
+    cases = []
+    for name in steps:
+        case = name.split("/")[1]
+        if case not in cases:
+            cases.append(case)
+    print("| Steps | " + " | ".join(f"{case} | / memmem" for case in cases) + " |")
+    print("|---|" + "---:|---:|" * len(cases))
+    sets = []
+    for name in steps:
+        step_set = name.split("/", 2)[2]
+        if step_set not in sets:
+            sets.append(step_set)
+    for step_set in sets:
+        cells = []
+        for case in cases:
+            name = f"Steps/{case}/{step_set}"
+            limit = runs.get(f"Text/{case}/memmem")
+            time = nanoseconds(steps[name]) if name in steps else None
+            cells.append(f"{time / 1000:.1f} µs" if time is not None else "")
+            cells.append(f"{time / nanoseconds(limit):.2f}" if time is not None and limit else "")
+        print(f"| {step_set} | " + " | ".join(cells) + " |")
 
 
 if __name__ == "__main__":

@@ -7,10 +7,11 @@ using namespace kelvoran;
 extern "C" const WideChar* FoodPicker(std::int32_t index) {
     WideChar* result = ResultTextOf(Export::kFoodPicker);
     if (index < 0 || index > kLastFoodIndex) {
-        WriteAnswer(result, kOutOfRange.text);
+        WriteAnswer(result, kOutOfRange);
         return result;
     }
     WideChar scratch[kLongestRecord + 1];
-    WriteAnswer(result, WidenText(FoodTable[index], scratch));
+    const std::size_t length = FoodRecordLength[index];
+    WriteAnswer(result, WidenText(FoodTable[index], length, scratch), length);
     return result;
 }

@@ -16,6 +16,7 @@ constexpr int kRecentTerms = 16;
 constexpr std::int32_t kNoHit = -1;
 
 using TermTable = char[kTermSlots][kTermSlotBytes];
+using TermLengths = std::size_t[kTermSlots];  // bytes of each slot's term, known from the split
 using Term = char[kLongestRecord + 1];
 
 // Bytes up to and including the last ';': later bytes close no term.
@@ -38,12 +39,13 @@ bool FitsTermTable(const char* query, std::size_t closed_length) {
     return terms <= kTermSlots;
 }
 
-int SplitTerms(const char* query, std::size_t closed_length, TermTable& terms) {
+int SplitTerms(const char* query, std::size_t closed_length, TermTable& terms, TermLengths& lengths) {
     int count = 0;
     std::size_t position = 0;
     for (std::size_t i = 0; i < closed_length; ++i) {
         if (query[i] == kTermEnd) {
             terms[count][position] = '\0';
+            lengths[count] = position;
             ++count;
             position = 0;
         } else {
@@ -54,13 +56,13 @@ int SplitTerms(const char* query, std::size_t closed_length, TermTable& terms) {
 }
 
 // Record by record: the first record that contains every term.
-std::int32_t ScanRecords(TermTable& terms, int term_count, std::int32_t start) {
+std::int32_t ScanRecords(TermTable& terms, const TermLengths& lengths, int term_count, std::int32_t start) {
     RecordWorkArea work_area;
     for (std::int32_t index = start; index <= kLastFoodIndex; ++index) {
         int matches = 0;
         if (term_count == 0) return index;
         for (int k = 0; k < term_count; ++k) {
-            if (ContainsNoCase(index, terms[k], work_area)) ++matches;
+            if (ContainsNoCase(index, terms[k], lengths[k], work_area)) ++matches;
         }
         if (matches >= term_count) return index;
     }
@@ -114,12 +116,12 @@ std::int32_t ScanTerms(const WideChar* query, std::int32_t start) {
         if (narrowed.length > kLongestRecord) return kNoHit;
         Term term;
         std::memcpy(term, narrowed.text, narrowed.length + 1);
-        platform::UpperCaseAnsi(term);
+        platform::UpperCaseAnsi(term, narrowed.length, sizeof term);
         if (recent.Seen(term)) continue;
         recent.Add(term);
 
         for (std::int32_t index = start; index <= kLastFoodIndex; ++index) {
-            if (candidate[index] && !ContainsNoCase(index, term, work_area)) {
+            if (candidate[index] && !ContainsNoCase(index, term, narrowed.length, work_area)) {
                 candidate[index] = false;
                 --remaining;
             }
@@ -138,19 +140,21 @@ extern "C" const WideChar* FoodPickerFilter(const WideChar* query, std::int32_t 
     const NarrowedText narrowed = NarrowText(query, scratch);
     char query_area[kQueryAreaBytes];
     TermTable terms;
+    TermLengths term_lengths;
     int term_count = -1;  // the query does not fit the term table
     if (narrowed.text != nullptr) {
         std::memcpy(query_area, narrowed.text, narrowed.length + 1);
         const std::size_t closed = ClosedLength(query_area, narrowed.length);
-        if (FitsTermTable(query_area, closed)) term_count = SplitTerms(query_area, closed, terms);
+        if (FitsTermTable(query_area, closed)) term_count = SplitTerms(query_area, closed, terms, term_lengths);
     }
 
     WideChar* result = ResultTextOf(Export::kFoodPickerFilter);
-    WriteAnswer(result, kNotFound.text);
+    WriteAnswer(result, kNotFound);
     if (start > kLastFoodIndex || query == nullptr) return result;
 
     start = ScanStart(start);
-    const std::int32_t hit = term_count >= 0 ? ScanRecords(terms, term_count, start) : ScanTerms(query, start);
+    const std::int32_t hit =
+        term_count >= 0 ? ScanRecords(terms, term_lengths, term_count, start) : ScanTerms(query, start);
     if (hit != kNoHit) {
         IndexTextArea index_text;
         FormatHit(result, hit, index_text);

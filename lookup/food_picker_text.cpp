@@ -20,13 +20,13 @@ extern "C" const WideChar* FoodPickerText(const WideChar* text, std::int32_t sta
     if (searchable) std::memcpy(search_area, narrowed.text, narrowed.length + 1);
 
     WideChar* result = ResultTextOf(Export::kFoodPickerText);
-    WriteAnswer(result, kNotFound.text);
+    WriteAnswer(result, kNotFound);
     if (start > kLastFoodIndex || !searchable) return result;
 
     RecordWorkArea work_area;
     IndexTextArea index_text;
     for (std::int32_t index = ScanStart(start); index <= kLastFoodIndex; ++index) {
-        if (ContainsNoCase(index, search_area, work_area)) {
+        if (ContainsNoCase(index, search_area, narrowed.length, work_area)) {
             FormatHit(result, index, index_text);
             return result;
         }

@@ -11,58 +11,62 @@ NarrowedText NarrowText(const WideChar* wide, std::span<char> scratch) {
     if (units >= scratch.size() / 2) return {nullptr, 0, true};
     const int capacity = static_cast<int>((units + 1) * 2);
     scratch[0] = '\0';
-    platform::WideToAnsi(wide, -1, scratch.data(), capacity);
+    // The whole text with its terminator, measured once.
+    platform::WideToAnsi(wide, static_cast<int>(units + 1), scratch.data(), capacity);
     return {scratch.data(), platform::AnsiLength(scratch.data()), false};
 }
 
-const WideChar* WidenText(const char* text, std::span<WideChar> scratch) {
+const WideChar* WidenText(const char* text, std::size_t length, std::span<WideChar> scratch) {
     if (text == nullptr) return nullptr;
-    const std::size_t bytes = platform::AnsiLength(text);
     scratch[0] = 0;
-    if (bytes < scratch.size()) {
-        platform::AnsiToWide(text, -1, scratch.data(), static_cast<int>(bytes + 1));
+    if (length < scratch.size()) {
+        const int units = static_cast<int>(length + 1);  // with the terminator
+        platform::AnsiToWide(text, units, scratch.data(), units);
     }
     return scratch.data();
 }
 
-namespace {
-
-// The record with its terminator, copied in runs of 16 bytes whose last one
-// ends with the record, and the terminator alone: the upper-casing that
-// follows reads the copy in the same runs, and a read that spans two
-// writes just made would wait for both.
-void CopyRecord(std::int32_t index, RecordWorkArea& work_area) {
+// In fixed runs of 16 bytes, which the compiler makes single moves, the last
+// one ending with the record, then the terminator.
+std::size_t CopyRecord(std::int32_t index, RecordWorkArea& work_area) {
     constexpr std::size_t kRun = 16;
     const char* record = FoodTable[index];
     const std::size_t length = FoodRecordLength[index];
     if (length < kRun) {
         std::memcpy(work_area, record, length + 1);
-        return;
+        return length;
     }
     for (std::size_t offset = 0; offset + kRun <= length; offset += kRun) {
         std::memcpy(work_area + offset, record + offset, kRun);
     }
     std::memcpy(work_area + length - kRun, record + length - kRun, kRun);
     work_area[length] = '\0';
+    return length;
 }
 
-}  // namespace
-
-bool ContainsNoCase(std::int32_t index, char* needle, RecordWorkArea& work_area) {
-    CopyRecord(index, work_area);
-    platform::UpperCaseAnsi(needle);
-    platform::UpperCaseAnsi(work_area);
-    return platform::FindAnsi(work_area, needle) != nullptr;
+bool ContainsNoCase(std::int32_t index, std::span<char> needle_area, std::size_t needle_length,
+                    RecordWorkArea& work_area) {
+    const std::size_t length = CopyRecord(index, work_area);
+    char* const needle = needle_area.data();
+    platform::UpperCaseAnsi(needle, needle_length, needle_area.size());
+    platform::UpperCaseAnsi(work_area, length, sizeof work_area);
+    return platform::FindAnsi(work_area, length, sizeof work_area, needle, needle_length) != nullptr;
 }
 
 void FormatHit(WideChar* result, std::int32_t index, IndexTextArea& index_text) {
     WideChar scratch[kLongestRecord + 1];
+    constexpr char kDash[] = "-";
+    constexpr std::size_t kDashLength = sizeof kDash - 1;
     platform::IntegerToAnsi(index, index_text, 10);
-    platform::CopyWide(result, WidenText(index_text, scratch));
-    platform::AppendWide(result, WidenText("-", scratch));
-    platform::AppendWide(result, WidenText(FoodTable[index], scratch));
+    const std::size_t digits = platform::AnsiLength(index_text);
+    platform::CopyWide(result, WidenText(index_text, digits, scratch), digits);
+    platform::AppendWide(result, digits, WidenText(kDash, kDashLength, scratch), kDashLength);
+    const std::size_t length = FoodRecordLength[index];
+    platform::AppendWide(result, digits + kDashLength, WidenText(FoodTable[index], length, scratch), length);
 }
 
-void WriteAnswer(WideChar* result, const WideChar* answer) { platform::CopyWide(result, answer); }
+void WriteAnswer(WideChar* result, const WideChar* answer, std::size_t length) {
+    platform::CopyWide(result, answer, length);
+}
 
 }  // namespace kelvoran

@@ -22,6 +22,7 @@ using IndexTextArea = char[kIndexTextBytes];
 template <std::size_t N>
 struct WideLiteral {
     WideChar text[N];
+    static constexpr std::size_t length = N - 1;  // units before the terminator
     consteval WideLiteral(const char (&ascii)[N]) : text() {
         for (std::size_t i = 0; i < N; ++i) text[i] = static_cast<WideChar>(ascii[i]);
     }
@@ -43,17 +44,29 @@ struct NarrowedText {
 // Wide text to 8-bit text in the ANSI code page. A text whose conversion
 // could need more than the scratch holds is not converted (too_long).
 NarrowedText NarrowText(const WideChar* wide, std::span<char> scratch);
-// 8-bit text to wide text; null gives null, a text too long for the scratch the empty text.
-const WideChar* WidenText(const char* text, std::span<WideChar> scratch);
+// 8-bit text of length bytes to wide text; null gives null, a text too long
+// for the scratch the empty text. Every caller knows the length already.
+const WideChar* WidenText(const char* text, std::size_t length, std::span<WideChar> scratch);
 
-// Whether the record holds needle, letter case ignored. Leaves the needle
-// upper-cased; the record itself is only read.
-bool ContainsNoCase(std::int32_t index, char* needle, RecordWorkArea& work_area);
+// The first step of ContainsNoCase: the record at index, with its terminator,
+// into the work area. Gives the record's length.
+std::size_t CopyRecord(std::int32_t index, RecordWorkArea& work_area);
+
+// Whether the record holds the needle, the needle_length bytes at the start of
+// needle_area, letter case ignored. Leaves the needle upper-cased; the rest
+// of its area is left as it was, and the record itself is only read.
+bool ContainsNoCase(std::int32_t index, std::span<char> needle_area, std::size_t needle_length,
+                    RecordWorkArea& work_area);
 
 // result becomes "<index>-<record>".
 void FormatHit(WideChar* result, std::int32_t index, IndexTextArea& index_text);
 
-void WriteAnswer(WideChar* result, const WideChar* answer);
+// result becomes answer, of length units.
+void WriteAnswer(WideChar* result, const WideChar* answer, std::size_t length);
+template <std::size_t N>
+void WriteAnswer(WideChar* result, const WideLiteral<N>& answer) {
+    WriteAnswer(result, answer.text, answer.length);
+}
 
 // Starts below 0 scan from the first record.
 inline std::int32_t ScanStart(std::int32_t start) { return start < 0 ? 0 : start; }

@@ -1,5 +1,10 @@
 // The platform's text routines, one per role. Linux builds take them from
 // platform/portable; Windows builds from the device's core system library.
+//
+// Where a caller already knows a text's length it passes it, so that no text
+// is scanned for its terminator again: a length counts the units before the
+// terminator, which is still there. A platform whose routines take only
+// terminated texts may ignore the lengths.
 #pragma once
 
 #include <cstddef>
@@ -16,19 +21,30 @@ std::size_t AnsiLength(const char* text);
 std::size_t WideLength(const WideChar* text);
 
 // Conversions in the ANSI code page. A source length of -1 includes the
-// terminator. Give the number of units written, 0 when the destination is too small.
+// terminator, as does a length that counts it. Give the number of units
+// written, 0 when the destination is too small.
 int WideToAnsi(const WideChar* source, int source_length, char* destination, int capacity);
 int AnsiToWide(const char* source, int source_length, WideChar* destination, int capacity);
 
-// Upper-cases in place and gives back the same text.
-char* UpperCaseAnsi(char* text);
-// The first occurrence of needle in haystack, or null.
-const char* FindAnsi(const char* haystack, const char* needle);
+// A room counts the bytes of the caller's area from the text on, at least
+// its length + 1 for the terminator. Routines may read the bytes past the
+// terminator up to the room and write them back unchanged, so that they can
+// work in whole runs of bytes.
+
+// Upper-cases the text of length bytes in place and gives back the same text.
+char* UpperCaseAnsi(char* text, std::size_t length, std::size_t room);
+// The first occurrence of needle in haystack, or null; a needle longer than
+// the haystack is found nowhere.
+const char* FindAnsi(const char* haystack, std::size_t haystack_length, std::size_t haystack_room,
+                     const char* needle, std::size_t needle_length);
 // Writes value in the radix, with a '-' for negative values; gives buffer.
 char* IntegerToAnsi(int value, char* buffer, int radix);
 
-WideChar* CopyWide(WideChar* destination, const WideChar* source);
-WideChar* AppendWide(WideChar* destination, const WideChar* source);
+// Copies source, of length units, with its terminator; gives destination.
+WideChar* CopyWide(WideChar* destination, const WideChar* source, std::size_t length);
+// Appends source, of source_length units, to destination, of destination_length; gives destination.
+WideChar* AppendWide(WideChar* destination, std::size_t destination_length, const WideChar* source,
+                     std::size_t source_length);
 
 }  // namespace platform
 }  // namespace kelvoran

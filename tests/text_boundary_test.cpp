@@ -51,19 +51,19 @@ TEST(NarrowText, NullGivesNullAndTooLongIsRefused) {
 
 TEST(WidenText, EveryByteBecomesOneUnit) {
     WideChar scratch[kLongestRecord + 1];
-    EXPECT_EQ(WidenText(nullptr, scratch), nullptr);
+    EXPECT_EQ(WidenText(nullptr, 0, scratch), nullptr);
     const std::string record = FoodTable[680];
-    const WideChar* wide = WidenText(record.c_str(), scratch);
+    const WideChar* wide = WidenText(record.c_str(), record.size(), scratch);
     EXPECT_EQ(platform::WideLength(wide), record.size());
     EXPECT_EQ(Utf8(wide), "Pork,Pig\u2019s Tail,100g,396 cal,1663 kJ");
     const char high[] = "\x80\x81\x92\xA0\xFF";
-    EXPECT_EQ(std::u16string(WidenText(high, scratch)), u"\u20AC\u0081\u2019\u00A0\u00FF");
-    EXPECT_EQ(WidenText("toolong", std::span<WideChar>(scratch, 4))[0], 0);
+    EXPECT_EQ(std::u16string(WidenText(high, sizeof high - 1, scratch)), u"\u20AC\u0081\u2019\u00A0\u00FF");
+    EXPECT_EQ(WidenText("toolong", 7, std::span<WideChar>(scratch, 4))[0], 0);
 }
 
 TEST(UpperCaseAnsi, LettersOfTheCodePageBecomeCapitals) {
     char text[] = "azAZ09,;\xE4\xF6\xE9\xE0\xFE\xF7\xFF\x9A\x9C\x9E\xDF\xB5";
-    EXPECT_EQ(platform::UpperCaseAnsi(text), text);
+    EXPECT_EQ(platform::UpperCaseAnsi(text, sizeof text - 1, sizeof text), text);
     EXPECT_STREQ(text, "AZAZ09,;\xC4\xD6\xC9\xC0\xDE\xF7\x9F\x8A\x8C\x8E\xDF\xB5");
 }
 
@@ -103,16 +103,19 @@ TEST(ContainsNoCase, IgnoresCaseOfLettersOnly) {
     for (const ContainsCase& c : cases) {
         char needle[80];
         std::strcpy(needle, c.needle);
-        EXPECT_EQ(ContainsNoCase(c.index, needle, work_area), c.contained) << c.index << " " << c.needle;
+        EXPECT_EQ(ContainsNoCase(c.index, needle, std::strlen(needle), work_area), c.contained)
+            << c.index << " " << c.needle;
     }
 }
 
 TEST(ContainsNoCase, LeavesTheNeedleUpperCasedAndTheTableUnchanged) {
     const std::string before = FoodTable[0];
-    char needle[] = "sauce";
+    // What follows the needle's terminator in its area is not the needle's.
+    char needle[32] = "sauce\0bytes after";
     RecordWorkArea work_area;
-    EXPECT_TRUE(ContainsNoCase(0, needle, work_area));
+    EXPECT_TRUE(ContainsNoCase(0, needle, 5, work_area));
     EXPECT_STREQ(needle, "SAUCE");
+    EXPECT_STREQ(needle + 6, "bytes after");
     EXPECT_EQ(std::string(FoodTable[0]), before);
     EXPECT_STREQ(work_area, "CANNEDFRUIT,APPLESAUCE,100G,62 CAL,260 KJ");
 }
@@ -120,7 +123,7 @@ TEST(ContainsNoCase, LeavesTheNeedleUpperCasedAndTheTableUnchanged) {
 TEST(FormatHit, IndexDashRecordReplacingWhatWasThere) {
     WideChar result[kResultTextUnits];
     IndexTextArea index_text;
-    WriteAnswer(result, kNotFound.text);
+    WriteAnswer(result, kNotFound);
     FormatHit(result, 2224, index_text);
     EXPECT_EQ(Utf8(result), "2224-Spreads,Wild Honey,100g,286 cal,1201 kJ");
     FormatHit(result, 0, index_text);

@@ -102,42 +102,169 @@ Word MarkEqualBytes(Word word, Byte b) {
     return ~(((differ & kLow7) + kLow7) | differ) & kEveryByte(0x80);
 }
 
-// The first marked byte in memory order, and the marks without it.
-std::size_t FirstMarked(Word marks) {
-    if constexpr (std::endian::native == std::endian::little) {
-        return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-    } else {
-        return static_cast<std::size_t>(std::countl_zero(marks)) / 8;
-    }
+// Sixteen bytes as one value, which the compiler keeps in a vector register
+// where the target has them (the GNU vector extension of GCC and Clang).
+// Comparisons give a mask: every bit of a byte set where it holds.
+using Run = Byte __attribute__((vector_size(kRun)));
+
+Run LoadRun(const Byte* bytes) {
+    Run run;
+    std::memcpy(&run, bytes, sizeof run);
+    return run;
 }
 
-Word WithoutFirstMarked(Word marks) {
-    if constexpr (std::endian::native == std::endian::little) {
-        return marks & (marks - 1);
-    } else {
-        return marks & ~(Word{1} << (63 - std::countl_zero(marks)));
-    }
+void StoreRun(Byte* bytes, Run run) { std::memcpy(bytes, &run, sizeof run); }
+
+Run EveryByteOf(Byte value) { return Run{} + value; }
+
+bool AnyByteOf(Run run) {
+    std::uint64_t words[2];
+    std::memcpy(words, &run, sizeof words);
+    return (words[0] | words[1]) != 0;
 }
 
-struct UpperCasedRun {
-    bool written;  // it held a small letter a to z
-    bool high;     // it holds a byte from 0x80 up, which only the table maps
+// Bit i set where byte i of the mask is: one instruction on targets with SSE2.
+Word MaskBits(Run mask) {
+#if defined(__SSE2__)
+    using Chars = char __attribute__((vector_size(kRun)));
+    return static_cast<Word>(static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<Chars>(mask))));
+#else
+    Word bits = 0;
+    for (std::size_t i = 0; i < kRun; ++i) bits |= Word{static_cast<Byte>(mask[i] >> 7)} << i;
+    return bits;
+#endif
+}
+
+// A read of bytes from two writes just made waits until both have reached
+// the cache, so the routines here read and write a text in the same runs:
+// whole runs from its start where its room holds them, the bytes past the
+// text read and written back as they were. Where the room is too small, a
+// text of at least one run ends with a last run that overlaps the one before.
+std::size_t WholeRunsOf(std::size_t length) { return (length + kRun - 1) / kRun; }
+
+bool FitsWholeRuns(std::size_t length, std::size_t room) { return WholeRunsOf(length) * kRun <= room; }
+
+std::size_t LastRunOf(std::size_t length) { return length - kRun; }
+
+// Every byte set for the first count bytes of a run, clear for the others.
+Run FirstBytes(std::size_t count) {
+    constexpr Run kIndex = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    return reinterpret_cast<Run>(kIndex < static_cast<Byte>(count));
+}
+
+// Masks of the bytes that upper-casing changes: the small letters a to z,
+// and from 0x80 up those of the code page (see kUpperCase).
+Run SmallAscii(Run run) { return reinterpret_cast<Run>(run - Byte{'a'} < Byte{26}); }
+
+Run UpperCaseAscii(Run run) { return run - (SmallAscii(run) & Byte{0x20}); }
+
+Run UpperCaseCodePage(Run run) {
+    const Run less_0x20 =
+        SmallAscii(run) | reinterpret_cast<Run>((run - Byte{0xE0} < Byte{0x1F}) & (run != Byte{0xF7}));
+    const Run less_0x10 = reinterpret_cast<Run>((run == Byte{0x9A}) | (run == Byte{0x9C}) | (run == Byte{0x9E}));
+    const Run less_0x60 = reinterpret_cast<Run>(run == Byte{0xFF});
+    return run - (less_0x20 & Byte{0x20}) - (less_0x10 & Byte{0x10}) - (less_0x60 & Byte{0x60});
+}
+
+// The whole runs of a text, its last run's bytes past the text written back
+// as they were. Gives the bytes of the text or-ed together.
+template <Run (*upper_case)(Run)>
+Run UpperCaseWholeRuns(Byte* bytes, std::size_t length) {
+    const std::size_t last = (WholeRunsOf(length) - 1) * kRun;
+    Run seen{};
+    for (std::size_t offset = 0; offset < last; offset += kRun) {
+        const Run run = LoadRun(bytes + offset);
+        seen |= run;
+        StoreRun(bytes + offset, upper_case(run));
+    }
+    const Run run = LoadRun(bytes + last);
+    const Run text = FirstBytes(length - last);
+    seen |= run & text;
+    StoreRun(bytes + last, (upper_case(run) & text) | (run & ~text));
+    return seen;
+}
+
+// Upper-casing a capital changes nothing, so the byte that two runs share
+// may be done twice.
+template <Run (*upper_case)(Run)>
+void UpperCaseRuns(Byte* bytes, std::size_t length) {
+    const std::size_t last = LastRunOf(length);
+    // The last run is read before the others are written back.
+    const Run last_run = upper_case(LoadRun(bytes + last));
+    for (std::size_t offset = 0; offset < last; offset += kRun) {
+        StoreRun(bytes + offset, upper_case(LoadRun(bytes + offset)));
+    }
+    StoreRun(bytes + last, last_run);
+}
+
+// Small ASCII letters of a word, each marked by the top bit of its byte.
+template <typename Piece>
+Piece SmallAsciiMarks(Piece piece) {
+    constexpr auto every = [](Byte value) { return static_cast<Piece>(kEveryByte(value)); };
+    const Piece low7 = piece & every(0x7F);
+    // No sum carries into the next byte: low7 holds no byte above 0x7F.
+    const Piece from_a = low7 + every(0x80 - 'a');
+    const Piece after_z = low7 + every(0x80 - 'z' - 1);
+    return from_a & ~after_z & ~piece & every(0x80);
+}
+
+// A text shorter than a run as two pieces of the given size, which overlap
+// unless the length is twice the size: length >= sizeof(Piece).
+template <typename Piece>
+void UpperCaseShort(Byte* bytes, std::size_t length) {
+    Piece head, tail;
+    std::memcpy(&head, bytes, sizeof head);
+    std::memcpy(&tail, bytes + length - sizeof tail, sizeof tail);
+    if (((head | tail) & static_cast<Piece>(kEveryByte(0x80))) != 0) {
+        for (std::size_t i = 0; i < length; ++i) bytes[i] = kUpperCase.map[bytes[i]];
+        return;
+    }
+    const Piece head_small = SmallAsciiMarks(head);
+    const Piece tail_small = SmallAsciiMarks(tail);
+    if ((head_small | tail_small) == 0) return;
+    // The top bit of a byte, moved down to 0x20, is what a capital lacks.
+    head = static_cast<Piece>(head - (head_small >> 2));
+    tail = static_cast<Piece>(tail - (tail_small >> 2));
+    std::memcpy(bytes, &head, sizeof head);
+    std::memcpy(bytes + length - sizeof tail, &tail, sizeof tail);
+}
+
+// Bits of the 64 bytes of a text from at, a multiple of kRun, that equal
+// one byte and another, read in the text's runs. Past the text the bits are
+// clear in a text without room, and may be set in one read in whole runs.
+struct EqualBits {
+    Word first;
+    Word second;
 };
 
-// a to z become A to Z and every other byte stays. A run without small
-// letters is not written back.
-UpperCasedRun UpperCaseAsciiRun(const Byte* source, Byte* destination) {
-    Byte in[kRun];
-    Byte small[kRun];
-    Byte out[kRun];
-    std::memcpy(in, source, kRun);
-    for (std::size_t i = 0; i < kRun; ++i) {
-        small[i] = static_cast<Byte>(static_cast<Byte>(in[i] - 'a') < 26);
-        out[i] = static_cast<Byte>(in[i] - (small[i] << 5));
+template <bool whole_runs>
+[[gnu::always_inline]] inline EqualBits EqualBitsFrom(const Byte* text, std::size_t length, std::size_t at,
+                                                      Run first, Run second) {
+    constexpr std::size_t kBlock = 64;
+    EqualBits bits{0, 0};
+    if constexpr (whole_runs) {
+        const std::size_t end = WholeRunsOf(length) * kRun;
+        for (std::size_t offset = at; offset < end && offset < at + kBlock; offset += kRun) {
+            const Run run = LoadRun(text + offset);
+            bits.first |= MaskBits(reinterpret_cast<Run>(run == first)) << (offset - at);
+            bits.second |= MaskBits(reinterpret_cast<Run>(run == second)) << (offset - at);
+        }
+        return bits;
     }
-    const bool written = AnyBitOf(small, kEveryByte(1));
-    if (written) std::memcpy(destination, out, kRun);
-    return {written, AnyBitOf(in, kEveryByte(0x80))};
+    const std::size_t last = LastRunOf(length);
+    for (std::size_t offset = at; offset < last && offset < at + kBlock; offset += kRun) {
+        const Run run = LoadRun(text + offset);
+        bits.first |= MaskBits(reinterpret_cast<Run>(run == first)) << (offset - at);
+        bits.second |= MaskBits(reinterpret_cast<Run>(run == second)) << (offset - at);
+    }
+    if (last < at + kBlock && last + kRun > at) {
+        const Run run = LoadRun(text + last);
+        const Word first_bits = MaskBits(reinterpret_cast<Run>(run == first));
+        const Word second_bits = MaskBits(reinterpret_cast<Run>(run == second));
+        bits.first |= last >= at ? first_bits << (last - at) : first_bits >> (at - last);
+        bits.second |= last >= at ? second_bits << (last - at) : second_bits >> (at - last);
+    }
+    return bits;
 }
 
 // Every byte to its unit; the bytes 0x80 to 0x9F through the table.
@@ -223,67 +350,98 @@ int AnsiToWide(const char* source, int source_length, WideChar* destination, int
     return count == length ? static_cast<int>(count) : 0;
 }
 
-// A text that is already in capitals is left unwritten: the next reader of
-// a byte just written waits for the write when its read is wider.
-char* UpperCaseAnsi(char* text) {
+char* UpperCaseAnsi(char* text, std::size_t length, std::size_t room) {
     auto* bytes = reinterpret_cast<Byte*>(text);
-    const std::size_t length = AnsiLength(text);
-    bool high = true;  // short texts go through the table alone
-    if (length >= kRun) {
-        // The last run, which may overlap the one before, is read before any
-        // run is written back, for the same reason.
-        const std::size_t last = length - kRun;
-        Byte last_run[kRun];
-        const UpperCasedRun last_case = UpperCaseAsciiRun(bytes + last, last_run);
-        high = last_case.high;
-        for (std::size_t offset = 0; offset + kRun <= length; offset += kRun) {
-            high |= UpperCaseAsciiRun(bytes + offset, bytes + offset).high;
+    if (length == 0) return text;
+    if (FitsWholeRuns(length, room)) {
+        // Bytes from 0x80 up are rare: the code page's letters among them take a second pass.
+        if (AnyByteOf(UpperCaseWholeRuns<UpperCaseAscii>(bytes, length) & Byte{0x80})) {
+            UpperCaseWholeRuns<UpperCaseCodePage>(bytes, length);
         }
-        if (last_case.written) std::memcpy(bytes + last, last_run, kRun);
+        return text;
     }
-    // The table leaves capitals as they are, so it may follow the ASCII pass.
-    if (high) {
-        for (std::size_t i = 0; i < length; ++i) {
-            const Byte upper = kUpperCase.map[bytes[i]];
-            if (upper != bytes[i]) bytes[i] = upper;
+    // Without the room a text that is already in capitals, as a needle is
+    // from its second test on, is only read.
+    if (length < kRun) {
+        if (length >= sizeof(std::uint64_t)) {
+            UpperCaseShort<std::uint64_t>(bytes, length);
+        } else if (length >= sizeof(std::uint32_t)) {
+            UpperCaseShort<std::uint32_t>(bytes, length);
+        } else {
+            for (std::size_t i = 0; i < length; ++i) bytes[i] = kUpperCase.map[bytes[i]];
         }
+        return text;
+    }
+    // Small ASCII letters in the low bit of each byte, bytes from 0x80 up in the high bit.
+    const std::size_t last = LastRunOf(length);
+    const Run last_run = LoadRun(bytes + last);
+    Run seen = (SmallAscii(last_run) & Byte{1}) | (last_run & Byte{0x80});
+    for (std::size_t offset = 0; offset < last; offset += kRun) {
+        const Run run = LoadRun(bytes + offset);
+        seen |= (SmallAscii(run) & Byte{1}) | (run & Byte{0x80});
+    }
+    if (AnyByteOf(seen & Byte{0x80})) {
+        UpperCaseRuns<UpperCaseCodePage>(bytes, length);
+    } else if (AnyByteOf(seen)) {
+        UpperCaseRuns<UpperCaseAscii>(bytes, length);
     }
     return text;
 }
 
-// Positions whose first and last bytes match, eight at a time; only
-// those are compared in full.
-const char* FindAnsi(const char* haystack, const char* needle) {
-    const std::size_t needle_length = AnsiLength(needle);
-    if (needle_length == 0) return haystack;
-    const std::size_t haystack_length = AnsiLength(haystack);
-    if (needle_length > haystack_length) return nullptr;
+namespace {
+
+// Positions whose first byte and last byte match, found as bits 64
+// positions at a time, from the runs the text was upper-cased in; only those
+// are compared in full.
+template <bool whole_runs>
+const char* FindInRuns(const char* haystack, std::size_t haystack_length, const char* needle,
+                       std::size_t needle_length) {
+    constexpr std::size_t kBlock = 64;
     const auto* hay = reinterpret_cast<const Byte*>(haystack);
     const std::size_t last_offset = needle_length - 1;
-    const Byte first = static_cast<Byte>(needle[0]);
-    const Byte last = static_cast<Byte>(needle[last_offset]);
+    const Run firsts = EveryByteOf(static_cast<Byte>(needle[0]));
+    const Run lasts = EveryByteOf(static_cast<Byte>(needle[last_offset]));
     const std::size_t positions = haystack_length - needle_length + 1;
-    // The bytes between the first and the last.
-    const auto middle_matches = [&](std::size_t at) {
-        return needle_length < 3 || std::memcmp(hay + at + 1, needle + 1, needle_length - 2) == 0;
-    };
-    if (positions < kWordBytes) {
-        for (std::size_t at = 0; at < positions; ++at) {
-            if (hay[at] == first && hay[at + last_offset] == last && middle_matches(at)) return haystack + at;
+    for (std::size_t block = 0; block < positions; block += kBlock) {
+        // Position p is a candidate when byte p is the first and byte p + last_offset the last.
+        const EqualBits here = EqualBitsFrom<whole_runs>(hay, haystack_length, block, firsts, lasts);
+        const std::size_t from = block + last_offset;
+        const std::size_t shift = from % kBlock;
+        const std::size_t chunk = from - shift;
+        Word last_bits = chunk == block ? here.second
+                                        : EqualBitsFrom<whole_runs>(hay, haystack_length, chunk, lasts, lasts).first;
+        last_bits >>= shift;
+        if (shift != 0 && chunk + kBlock < haystack_length) {
+            last_bits |= EqualBitsFrom<whole_runs>(hay, haystack_length, chunk + kBlock, lasts, lasts).first
+                         << (kBlock - shift);
         }
-        return nullptr;
-    }
-    for (std::size_t offset = 0;; offset += kWordBytes) {
-        // Earlier positions of an overlapping last word have already failed.
-        if (offset + kWordBytes > positions) offset = positions - kWordBytes;
-        Word marks = MarkEqualBytes(LoadWord(hay + offset), first) &
-                     MarkEqualBytes(LoadWord(hay + offset + last_offset), last);
-        for (; marks != 0; marks = WithoutFirstMarked(marks)) {
-            const std::size_t at = offset + FirstMarked(marks);
-            if (middle_matches(at)) return haystack + at;
+        Word candidates = here.first & last_bits;
+        if (positions - block < kBlock) candidates &= (Word{1} << (positions - block)) - 1;
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(candidates));
+            if (needle_length < 3 || std::memcmp(hay + at + 1, needle + 1, needle_length - 2) == 0) {
+                return haystack + at;
+            }
         }
-        if (offset + kWordBytes == positions) return nullptr;
     }
+    return nullptr;
+}
+
+}  // namespace
+
+const char* FindAnsi(const char* haystack, std::size_t haystack_length, std::size_t haystack_room,
+                     const char* needle, std::size_t needle_length) {
+    if (needle_length == 0) return haystack;
+    if (needle_length > haystack_length) return nullptr;
+    if (FitsWholeRuns(haystack_length, haystack_room)) {
+        return FindInRuns<true>(haystack, haystack_length, needle, needle_length);
+    }
+    if (haystack_length >= kRun) return FindInRuns<false>(haystack, haystack_length, needle, needle_length);
+    const auto* hay = reinterpret_cast<const Byte*>(haystack);
+    for (std::size_t at = 0; at + needle_length <= haystack_length; ++at) {
+        if (std::memcmp(hay + at, needle, needle_length) == 0) return haystack + at;
+    }
+    return nullptr;
 }
 
 char* IntegerToAnsi(int value, char* buffer, int radix) {
@@ -303,13 +461,14 @@ char* IntegerToAnsi(int value, char* buffer, int radix) {
     return buffer;
 }
 
-WideChar* CopyWide(WideChar* destination, const WideChar* source) {
-    std::memcpy(destination, source, (WideLength(source) + 1) * sizeof(WideChar));
+WideChar* CopyWide(WideChar* destination, const WideChar* source, std::size_t length) {
+    std::memcpy(destination, source, (length + 1) * sizeof(WideChar));
     return destination;
 }
 
-WideChar* AppendWide(WideChar* destination, const WideChar* source) {
-    CopyWide(destination + WideLength(destination), source);
+WideChar* AppendWide(WideChar* destination, std::size_t destination_length, const WideChar* source,
+                     std::size_t source_length) {
+    CopyWide(destination + destination_length, source, source_length);
     return destination;
 }
 

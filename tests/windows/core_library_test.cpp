@@ -35,7 +35,7 @@ TEST_F(CoreLibraryStandIn, UpperCasesEveryByteAlike) {
         char stand_in[] = {static_cast<char>(byte), 'a', '\0'};
         char linux_build[] = {static_cast<char>(byte), 'a', '\0'};
         EXPECT_EQ(upper_case(stand_in), stand_in);
-        portable::UpperCaseAnsi(linux_build);
+        portable::UpperCaseAnsi(linux_build, 2, sizeof linux_build);
         EXPECT_EQ(std::string(stand_in), std::string(linux_build)) << "byte " << byte;
     }
 }
@@ -62,6 +62,30 @@ TEST_F(CoreLibraryStandIn, NarrowsEveryCodeUnitAlike) {
     };
     // Every unit alone, lone surrogates included.
     for (unsigned unit = 1; unit <= 0xFFFF; ++unit) narrow_both(std::wstring(1, static_cast<wchar_t>(unit)));
+}
+
+TEST_F(CoreLibraryStandIn, FindsEveryNeedleAlike) {
+    const auto find = Ordinal<decltype(&CoreFindAnsi)>(1072);
+    ASSERT_NE(find, nullptr);
+    // Every piece of a text of several runs, and pieces spoilt at either end,
+    // in an area that holds the text only and in one that holds whole runs.
+    const std::string text = "CANNEDFRUIT,CANNED CRUSHED PINEAPPLE,100G,53 CAL,223 KJ,APPLE JUICE,100ML,46 CAL";
+    for (std::size_t length = 0; length <= text.size(); length += 7) {
+        std::string area = text.substr(0, length) + '\0' + std::string(32, 'A');
+        for (const std::size_t room : {length + 1, area.size()}) {
+            for (std::size_t at = 0; at < length; at += 3) {
+                for (const std::size_t size : {1u, 2u, 5u, 16u, 33u}) {
+                    std::string needle = text.substr(at, size);
+                    for (const bool spoilt : {false, true}) {
+                        if (spoilt) needle.back() = 'Q';
+                        EXPECT_EQ(portable::FindAnsi(area.data(), length, room, needle.c_str(), needle.size()),
+                                  find(area.c_str(), needle.c_str()))
+                            << needle << " in " << length << " bytes, room " << room;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST_F(CoreLibraryStandIn, TheOtherRolesDoWhatTheirNamesSay) {
