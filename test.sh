@@ -1,30 +1,44 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the Linux build, then the same suite under the address and
-# undefined-behaviour sanitizers and under the thread sanitizer.
+# undefined-behaviour sanitizers and under the thread sanitizer; then a bounded run of each fuzzer,
+# the install and package tests, and the Windows module under wine.
 # Missing Debian packages are installed when this runs as root; otherwise they are named and the tests
 # that need them are skipped. With KELVORAN_STRICT=1 (as CI sets it) a skip is a failure.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 source scripts/packages.sh
 
-require_packages core cmake g++ make binutils libgtest-dev
-if ! command -v python3 >/dev/null; then require_packages core python3; fi
+require_architecture i386  # wine32 for the Windows tests; before the first apt-get update
+# Everything the suites and scripts below need, installed at once.
+require_groups core bench fuzz packaging windows
 missing_core=$(missing_group core)
 if [ -n "$missing_core" ]; then
   echo "test.sh: cannot build without: $missing_core" >&2
   exit 1
 fi
 
+# The benchmarks are only built, in the ci suite, so that they keep compiling; timings never run here.
+benchmarks=ON
+if [ -n "$(missing_group bench)" ]; then
+  benchmarks=OFF
+  skip_group bench "building the benchmarks"
+fi
+
+# run_suite PRESET [CONFIGURE-OPTION...]
 run_suite() {
   local preset=$1
+  shift
   echo "== $preset: configure, build, test"
-  cmake --preset "$preset" >/dev/null
+  cmake --preset "$preset" "$@" >/dev/null
   cmake --build --preset "$preset" -- --no-print-directory >/dev/null
   ctest --preset "$preset" --output-on-failure -j "$(nproc)"
 }
 
-run_suite ci
+run_suite ci -DKELVORAN_BUILD_BENCHMARKS=$benchmarks
 run_suite asan
 run_suite tsan
+scripts/test_fuzz.sh       # each export's fuzzer for a minute against the reference model
+scripts/test_packaging.sh  # install, the two consumer hosts, the Debian package
+scripts/test_windows.sh    # Kelvoran.dll and its layout, under wine
 
 report_skips

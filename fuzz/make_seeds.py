@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus, fuzz/corpus/<export>/, from the main examples of the tests.
+
+Each seed is one call in the byte layout that fuzz/fuzz_call.h reads: a control byte,
+the start as a little-endian int32, then the text's UTF-16 units (a unit below 0xF0 as
+one byte, any other as 0xFF and two little-endian bytes). Run it again after changing
+the examples; the fuzzers only read the corpus.
+"""
+import hashlib
+import pathlib
+import struct
+
+RAW_START = 0
+NULL_TEXT = 7 << 3
+REPEAT_BYTE = 1 << 6  # the text repeated (next byte + 1) times
+REPEAT_64 = 2 << 6    # the text repeated 64 * (next byte + 1) times
+
+MIN, MAX = -2**31, 2**31 - 1
+
+PICKER = [0, 1, 6, 154, 680, 1043, 1454, 1455, 2224, -1, 2225, MAX, MIN]
+
+TEXT = [
+    ("apple", 0), ("apple", 1), ("APPLE", 1), ("aPpLe", 1), ("53 cal", 0), ("Fruit,Canned", 0),
+    ("100ml", 1043), ("", 0), ("", 2224), ("cal", 2224), ("apple", 2224), ("", 2225), ("apple", MAX),
+    ("CannedFruit,Canned Crushed Pineapple,100g,53 cal,223 kJ", 0), ("Pig\u2019s", 680), ("Pig's", 0),
+    ("R\u00f6sti", 154), ("R\u00d6STI", 154), ("water", 1269), ("apple", -1), ("pine", MIN),
+    ("a\U0001F34Eb", 0), ("\ud800x\udc00", 0), ("\u0100\uffff", 0), ("\u20ac\u0178\u017e", 0),
+]
+
+FILTER = [
+    ("apple;juice;", 1043), ("JUICE;Apple;", 1043), ("canned;pine;", 0), ("apple;juice;", 2224),
+    ("juice;", 1041), ("100ml;46 cal;", 1043), ("juice ;", 1043), ("apple;juice", 0), ("juice", 0),
+    ("juice", 2224), ("", 7), (";;", 5), ("apple;;", 3), ("apple;apple;", 0), ("apple;", 2225),
+    ("pine;", -1), ("", MIN), ("R\u00d6STI;potato;", 0), ("pig\u2019s;tail;", 0),
+    ("c;a;n;e;d;f;r;u;i;t;,;p;l;s;1;0;g;6;2;k;j; ;", 0),
+    ("Oatmeal,Muesli&Cereals,Special K Chocolatey Delight,100g,388 cal,1630 kJ;", 0),
+]
+
+# (text, start, repeat form, repeat byte): texts long enough to pass every fixed area.
+FILTER_REPEATED = [("canned;", 0, REPEAT_BYTE, 23), (";", 9, REPEAT_64, 63), ("e;", 0, REPEAT_64, 40)]
+TEXT_REPEATED = [("e", 0, REPEAT_BYTE, 200), ("\U0001F34E", 0, REPEAT_64, 10)]
+
+
+def units(text):
+    data = text.encode("utf-16-le", "surrogatepass")
+    return [struct.unpack_from("<H", data, i)[0] for i in range(0, len(data), 2)]
+
+
+def encode(text, start, control=RAW_START, repeat_byte=None):
+    out = bytearray([control]) + struct.pack("<i", start)
+    if repeat_byte is not None:
+        out.append(repeat_byte)
+    for unit in units(text or ""):
+        out += bytes([unit]) if unit < 0xF0 else b"\xff" + struct.pack("<H", unit)
+    return bytes(out)
+
+
+def write(folder, seeds):
+    folder.mkdir(parents=True, exist_ok=True)
+    for seed in seeds:
+        (folder / hashlib.sha1(seed).hexdigest()).write_bytes(seed)
+
+
+def main():
+    corpus = pathlib.Path(__file__).resolve().parent / "corpus"
+    write(corpus / "food_picker", [encode("", start) for start in PICKER])
+    searches = lambda examples: [encode(text, start) for text, start in examples] + [encode("", 0, NULL_TEXT)]
+    write(corpus / "food_picker_text",
+          searches(TEXT) + [encode(t, s, form, b) for t, s, form, b in TEXT_REPEATED])
+    write(corpus / "food_picker_filter",
+          searches(FILTER) + [encode(t, s, form, b) for t, s, form, b in FILTER_REPEATED])
+
+
+if __name__ == "__main__":
+    main()
