@@ -60,6 +60,17 @@ require_groups() {
   for group in "$@"; do require_packages "$group" ${PACKAGE_GROUPS[$group]}; done
 }
 
+# require_groups_or_skip GROUP WHAT: for a script that needs GROUP; without it, WHAT is skipped
+# and the script ends here.
+require_groups_or_skip() {
+  require_groups "$1"
+  if [ -n "$(missing_group "$1")" ]; then
+    skip_group "$1" "$2"
+    report_skips
+    exit 0
+  fi
+}
+
 missing_group() { echo "${_missing_by_group[$1]:-}"; }
 
 # skip_group GROUP WHAT: say that WHAT is skipped for GROUP's missing packages

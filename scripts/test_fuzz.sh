@@ -8,12 +8,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/packages.sh
 
 # clang and its libFuzzer runtime; llvm for the symbolizer that names the lines of a report.
-require_groups fuzz
-if [ -n "$(missing_group fuzz)" ]; then
-  skip_group fuzz "fuzzers"
-  report_skips
-  exit 0
-fi
+require_groups_or_skip fuzz "fuzzers"
 
 seconds=${KELVORAN_FUZZ_SECONDS:-60}
 echo "== fuzz: configure, build"

@@ -7,12 +7,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/packages.sh
 
-require_groups packaging
-if [ -n "$(missing_group packaging)" ]; then
-  skip_group packaging "install and package tests"
-  report_skips
-  exit 0
-fi
+require_groups_or_skip packaging "install and package tests"
 
 # Only what the steps below set may point the hosts at a library.
 unset LD_LIBRARY_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH

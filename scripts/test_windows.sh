@@ -8,12 +8,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/packages.sh
 
 require_architecture i386
-require_groups windows
-if [ -n "$(missing_group windows)" ]; then
-  skip_group windows "Windows DLL under wine"
-  report_skips
-  exit 0
-fi
+require_groups_or_skip windows "Windows DLL under wine"
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/kelvoran-wine.XXXXXX")
 cleanup() {
