@@ -260,7 +260,9 @@ Options ParseArguments(int argc, char** argv) {
         } else if (arg == "--limit") {
             const std::string_view text = value_of("--limit");
             const auto limit = ParseWhole(text);
-            if (!limit || *limit < 1) UsageError("--limit '" + std::string(text) + "' is not a whole number above 0");
+            if (!limit || *limit < 1 || *limit > INT32_MAX) {
+                UsageError("--limit '" + std::string(text) + "' is not a whole number from 1 to 2147483647");
+            }
             options.limit = std::min(*limit, options.limit.value_or(*limit));
             listing_options.emplace_back(arg);
         } else if (arg == "--first") {
