@@ -1,0 +1,255 @@
+"""Tests of the Python module kelvoran, against whichever library and module it loads.
+
+Environment: KELVORAN_COMMAND, the kelvoran command whose listings the module's must equal
+(default: kelvoran on the PATH); KELVORAN_EXPECT_MODULE, if set, the file kelvoran must be
+imported from; KELVORAN_LIBRARY, as for the module itself.
+"""
+
+import doctest
+import json
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import threading
+import unittest
+
+import kelvoran
+
+SOURCE_ROOT = pathlib.Path(__file__).resolve().parents[3]
+MAIN_EXAMPLES = SOURCE_ROOT / "tests" / "main_examples.h"
+
+
+def c_string(literal):
+    """The text of a C string literal's body that uses only \\uXXXX escapes."""
+    if re.search(r"\\[^u]", literal):
+        raise ValueError(f"unexpected escape in {literal!r}")
+    return re.sub(r"\\u([0-9A-Fa-f]{4})", lambda m: chr(int(m[1], 16)), literal)
+
+
+def main_examples():
+    """The rows of tests/main_examples.h: lookup, text, start, answer as the library gives it."""
+    source = MAIN_EXAMPLES.read_text(encoding="utf-8")
+    row = re.compile(r'\{Lookup::(kFoodPicker\w*), "((?:[^"\\]|\\.)*)", (-?\d+), "((?:[^"\\]|\\.)*)"\}')
+    rows = [(m[1], c_string(m[2]), int(m[3]), c_string(m[4])) for m in row.finditer(source)]
+    if not rows or len(rows) != source.count("{Lookup::"):
+        raise ValueError(f"could not read every row of {MAIN_EXAMPLES}")
+    return rows
+
+
+def terms_of(query):
+    """The ";"-closed terms of a query as the library reads it: text after the last ";" is no term."""
+    return query.split(";")[:-1]
+
+
+def command(*arguments):
+    """The kelvoran command's JSON Lines output for the arguments, as dicts."""
+    program = os.environ.get("KELVORAN_COMMAND") or shutil.which("kelvoran")
+    if not program:
+        raise AssertionError("no kelvoran command: set KELVORAN_COMMAND")
+    result = subprocess.run([program, *arguments, "--json"], capture_output=True, check=True)
+    return [json.loads(line) for line in result.stdout.decode("utf-8").splitlines()]
+
+
+def as_json(record):
+    """A record as the command writes it with --json."""
+    return {"index": record.index, "category": record.category, "food": record.food,
+            "portion": record.portion, "kcal": record.kcal, "kJ": record.kj}
+
+
+class ModuleTest(unittest.TestCase):
+    def test_imported_from_where_expected(self):
+        expected = os.environ.get("KELVORAN_EXPECT_MODULE")
+        if expected:
+            self.assertEqual(pathlib.Path(expected).resolve(), pathlib.Path(kelvoran.__file__).resolve())
+
+    def test_docstring_examples_hold(self):
+        failed, attempted = doctest.testmod(kelvoran, verbose=False)
+        self.assertGreater(attempted, 0)
+        self.assertEqual(failed, 0)
+
+    def test_every_public_name_is_documented(self):
+        for name in kelvoran.__all__:
+            with self.subTest(name=name):
+                value = getattr(kelvoran, name)
+                if callable(value):
+                    self.assertTrue((value.__doc__ or "").strip())
+
+    def test_missing_library_is_an_import_error(self):
+        env = dict(os.environ, KELVORAN_LIBRARY="/nonexistent/libkelvoran.so.1")
+        result = subprocess.run([sys.executable, "-c", "import kelvoran"], env=env, capture_output=True, text=True)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("ImportError: kelvoran: cannot load the library /nonexistent/libkelvoran.so.1", result.stderr)
+
+
+class MainExamplesTest(unittest.TestCase):
+    def test_main_examples(self):
+        for lookup, text, start, answer in main_examples():
+            with self.subTest(lookup=lookup, text=text, start=start):
+                if lookup == "kFoodPicker":
+                    if answer == "Out of range":
+                        with self.assertRaises(IndexError):
+                            kelvoran.get(start)
+                    else:
+                        record = kelvoran.get(start)
+                        self.assertEqual((start, answer), (record.index, str(record)))
+                    continue
+                if lookup == "kFoodPickerText":
+                    record = kelvoran.find(text, start)
+                else:
+                    record = kelvoran.filter(terms_of(text), start)
+                self.assertEqual(answer, "NOT FOUND!" if record is None else f"{record.index}-{record}")
+
+    def test_records_split_by_the_catalogue(self):
+        cases = [
+            (0, ("CannedFruit", "Applesauce", "100g", 62, 260)),
+            (1399, ("Oatmeal,Muesli&Cereals", "Bran Flakes", "100g", 356, 1495)),
+            (2054, ("Pastries,Breads&Rolls", "Apple Pie", "100g", 237, 995)),
+            (2209, ("Spreads", "Pâté (720), Pate", "100g", 319, 1340)),
+            (1269, ("Non-AlcoholicDrinks&Beverages", "Water", "100ml", 0, 0)),
+            (1751, ("Oils&Fats", "Cod Liver Oil", "100ml", 1000, 4200)),
+        ]
+        for index, fields in cases:
+            with self.subTest(index=index):
+                self.assertEqual(kelvoran.Record(index, *fields), kelvoran.get(index))
+
+    def test_answers_at_the_edges(self):
+        cases = [
+            ("find past the end", lambda: kelvoran.find("apple", 2225), None),
+            ("find far past 32 bits", lambda: kelvoran.find("apple", 2**40), None),
+            ("find from a negative start", lambda: kelvoran.find("apple", -5).index, 0),
+            ("find from far below 32 bits", lambda: kelvoran.find("apple", -2**40).index, 0),
+            ("find a lone surrogate", lambda: kelvoran.find("\ud800"), None),
+            ("find an empty text", lambda: kelvoran.find("", 17).index, 17),
+            ("filter with no terms", lambda: kelvoran.filter([], 7).index, 7),
+            ("filter with an empty term", lambda: kelvoran.filter(["", "figs"]).index, 7),
+            ("filter from a tuple", lambda: kelvoran.filter(("canned", "pine")).index, 6),
+            ("filter from a generator", lambda: kelvoran.filter(t for t in ["canned", "pine"]).index, 6),
+            ("find_all of nothing", lambda: list(kelvoran.find_all("zzz")), []),
+            ("find_all from the last record", lambda: [r.index for r in kelvoran.find_all("cal", 2224)], [2224]),
+            ("letter case of ö", lambda: kelvoran.find("RÖSTI").index, 154),
+            ("plain apostrophe is not ’", lambda: kelvoran.find("Pig's"), None),
+        ]
+        for name, call, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(expected, call())
+
+
+class ListingTest(unittest.TestCase):
+    def test_listings_equal_the_command(self):
+        cases = [
+            (lambda: kelvoran.find_all("apple"), ["find", "apple"]),
+            (lambda: kelvoran.find_all("apple", 100), ["find", "apple", "--from", "100"]),
+            (lambda: kelvoran.find_all(","), ["find", ","]),  # every record
+            (lambda: kelvoran.find_all("pâté"), ["find", "pâté"]),
+            (lambda: kelvoran.find_all("’s"), ["find", "’s"]),
+            (lambda: kelvoran.filter_all(["juice", "apple"]), ["filter", "juice;apple;"]),
+            (lambda: kelvoran.filter_all(["muesli", "bran"]), ["filter", "muesli;bran;"]),
+            (lambda: kelvoran.filter_all(["bread", "roll", "100g"]), ["filter", "bread;roll;100g;"]),
+            (lambda: map(kelvoran.get, range(kelvoran.FOOD_COUNT)),
+             ["get", *map(str, range(kelvoran.FOOD_COUNT))]),
+        ]
+        for listing, arguments in cases:
+            with self.subTest(arguments=" ".join(arguments[:4])):
+                expected = command(*arguments)
+                self.assertTrue(expected)
+                self.assertEqual(expected, [as_json(record) for record in listing()])
+
+    def test_categories_equal_the_command(self):
+        expected = command("categories")
+        actual = [{"category": c.label, "first": c.first, "last": c.last, "records": c.count,
+                   "100g": c.gram_portions, "100ml": c.millilitre_portions} for c in kelvoran.categories()]
+        self.assertEqual(expected, actual)
+        self.assertEqual(kelvoran.FOOD_COUNT, actual[-1]["last"] + 1)
+
+
+class ErrorTest(unittest.TestCase):
+    def test_errors(self):
+        cases = [
+            (IndexError, kelvoran.get, (-1,)),
+            (IndexError, kelvoran.get, (2225,)),
+            (IndexError, kelvoran.get, (2**32,)),  # would be 0 if passed on as 32 bits
+            (IndexError, kelvoran.get, (-2**31 - 1,)),
+            (TypeError, kelvoran.get, ("1",)),
+            (TypeError, kelvoran.get, (1.0,)),
+            (TypeError, kelvoran.find, (5,)),
+            (TypeError, kelvoran.find, (b"apple",)),
+            (TypeError, kelvoran.find, (None,)),
+            (TypeError, kelvoran.find, ("apple", "0")),
+            (TypeError, kelvoran.find, ("apple", 1.5)),
+            (ValueError, kelvoran.find, ("app\0le",)),
+            (TypeError, kelvoran.filter, ("apple;",)),  # one str, not a list of terms
+            (TypeError, kelvoran.filter, (b"apple;",)),
+            (TypeError, kelvoran.filter, (5,)),
+            (TypeError, kelvoran.filter, ([1],)),
+            (TypeError, kelvoran.filter, ([None],)),
+            (ValueError, kelvoran.filter, (["apple;juice"],)),
+            (ValueError, kelvoran.filter, (["apple", ";"],)),
+            (ValueError, kelvoran.filter, (["app\0le"],)),
+            (TypeError, kelvoran.filter, (["apple"], "0")),
+            # The listings check their arguments when called, before the first record is asked for.
+            (TypeError, kelvoran.find_all, (5,)),
+            (ValueError, kelvoran.filter_all, (["a;b"],)),
+            (TypeError, kelvoran.filter_all, ("apple",)),
+        ]
+        for error, function, arguments in cases:
+            with self.subTest(function=function.__name__, arguments=arguments):
+                with self.assertRaises(error):
+                    function(*arguments)
+
+    def test_error_messages_name_the_fault(self):
+        cases = [
+            (lambda: kelvoran.get(2225), "food index 2225 is out of range (0 to 2224)"),
+            (lambda: kelvoran.find(5), "text must be a str, not int"),
+            (lambda: kelvoran.filter(["a;b"]), "a term cannot contain ';': 'a;b'"),
+            (lambda: kelvoran.filter("apple"), "terms must be a list of str, not a single str"),
+        ]
+        for call, message in cases:
+            with self.subTest(message):
+                with self.assertRaises(Exception) as raised:
+                    call()
+                self.assertEqual(message, str(raised.exception))
+
+
+class ThreadTest(unittest.TestCase):
+    """Threads call at once (ctypes lets go of the interpreter lock during each call); every
+    answer is the one computed beforehand in one thread."""
+
+    def test_threads_at_once(self):
+        jobs = [
+            lambda: list(kelvoran.find_all("apple")),
+            lambda: list(kelvoran.filter_all(["juice", "orange"])),
+            lambda: [kelvoran.get(i) for i in range(0, kelvoran.FOOD_COUNT, 9)],
+            lambda: list(kelvoran.find_all("’")),
+            lambda: [kelvoran.find("zzz"), kelvoran.find("rösti"), kelvoran.filter(["pâté"])],
+            lambda: list(kelvoran.find_all("cheese", 300)),
+        ]
+        expected = [job() for job in jobs]
+        thread_count, rounds = 12, 15
+        start_together = threading.Barrier(thread_count)
+        wrong = []
+
+        def work(k):
+            start_together.wait()
+            for _ in range(rounds):
+                answer = jobs[k % len(jobs)]()
+                if answer != expected[k % len(jobs)]:
+                    wrong.append(k)
+
+        interval = sys.getswitchinterval()
+        sys.setswitchinterval(1e-5)  # hand over often, so that threads interleave their calls
+        try:
+            threads = [threading.Thread(target=work, args=(k,)) for k in range(thread_count)]
+            for thread in threads:
+                thread.start()
+            for thread in threads:
+                thread.join()
+        finally:
+            sys.setswitchinterval(interval)
+        self.assertEqual([], wrong)
+
+
+if __name__ == "__main__":
+    unittest.main()
