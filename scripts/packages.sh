@@ -10,7 +10,7 @@ declare -A PACKAGE_GROUPS=(
   [core]="cmake g++ make binutils python3 libgtest-dev"
   [bench]="libbenchmark-dev libsqlite3-dev"
   [fuzz]="clang libclang-rt-14-dev llvm"
-  [packaging]="pkg-config dpkg-dev file man-db"
+  [packaging]="pkg-config dpkg-dev file man-db build-essential debhelper dh-python lintian"
   [windows]="mingw-w64 mingw-w64-tools wine wine32:i386"
 )
 

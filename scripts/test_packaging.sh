@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Checks the library as others get it: installed into a temporary prefix, it serves a C host built
-# through pkg-config and a C++ host built through find_package; as a Debian package, it installs, runs
-# `kelvoran get 0`, serves the same two hosts from /usr, and removes cleanly.
-# Builds in build/packaging (the packaging preset). Installing the package needs root.
+# Checks the library as others get it. Installed into a temporary prefix, it serves a C host built
+# through pkg-config, a C++ host built through find_package and the Python module. As Debian packages
+# (scripts/build_debs.sh), each of libkelvoran1, libkelvoran-dev, kelvoran and python3-kelvoran passes
+# lintian, installs with only its dependencies, does its job there, and purges without a trace.
+# Builds in build/packaging (the packaging preset) and build/debs. Installing packages needs root.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/packages.sh
@@ -10,19 +11,30 @@ source scripts/packages.sh
 require_groups_or_skip packaging "install and package tests"
 
 # Only what the steps below set may point the hosts at a library.
-unset LD_LIBRARY_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH
+unset LD_LIBRARY_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH PYTHONPATH KELVORAN_LIBRARY KELVORAN_COMMAND
 
 echo "== packaging: configure, build"
 cmake --preset packaging >/dev/null
 cmake --build --preset packaging -- --no-print-directory >/dev/null
 
 version=$(sed -n 's/^project(Kelvoran VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+tree=$PWD
 foods=food_data/foods.txt
 work=$(mktemp -d)
-installed_package=0
+packages=(libkelvoran1 libkelvoran-dev kelvoran python3-kelvoran)
+installed_by_us=0
+installed_packages() {
+  for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q ' installed$' && echo "$package"
+  done
+  return 0
+}
+purge() {
+  DEBIAN_FRONTEND=noninteractive apt-get purge -y -o DPkg::Lock::Timeout=600 "$@"
+}
 cleanup() {
-  if [ $installed_package -eq 1 ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=600 kelvoran >/dev/null 2>&1 || true
+  if [ $installed_by_us -eq 1 ] && [ -n "$(installed_packages)" ]; then
+    purge $(installed_packages) >/dev/null 2>&1 || true
   fi
   rm -rf "$work"
 }
@@ -110,7 +122,7 @@ check_man_page() {
   check "$where: man page formats without warnings" "" "$warnings"
   local rendered source helps
   rendered=$(MANWIDTH=200 man -E ascii -l "$page" 2>/dev/null | col -bx | sed 's/^ *//')
-  source=$(sed 's/\\-/-/g; s/\\f[BIRP]//g' "$page")
+  source=$(zcat -f "$page" | sed 's/\\-/-/g; s/\\f[BIRP]//g')
   helps=$(for c in "" get find filter categories; do "$command" $c --help; done)
   local missing=()
   while read -r usage; do
@@ -126,6 +138,20 @@ check_man_page() {
   shown_version=$("$command" --version | awk '{print $2}')
   grep -q "^\.TH KELVORAN 1 .*\"Kelvoran $shown_version\"" <<<"$source" || missing+=("version: $shown_version")
   check "$where: man page agrees with --help" "" "$(printf '%s\n' "${missing[@]}" | sed '/^$/d')"
+}
+
+# check_python_tests WHERE VARIABLE=VALUE...: the Python module's tests, run from outside the tree with
+# Debian's Python, so that only the environment given decides which module and library they test.
+check_python_tests() {
+  local where=$1; shift
+  if (cd "$work" && env "$@" /usr/bin/python3 -m unittest discover -s "$tree/bindings/python/tests") \
+       >"$work/python.log" 2>&1; then
+    echo "ok   $where: Python module passes its tests ($(grep -oE 'Ran [0-9]+ tests?' "$work/python.log"))"
+  else
+    sed 's/^/     /' "$work/python.log"
+    echo "FAIL $where: Python module passes its tests"
+    failures=$((failures + 1))
+  fi
 }
 
 # The command's answers for record 0, in its three forms.
@@ -159,6 +185,7 @@ check_true "prefix: header where pkg-config points" \
   test -f "$(pkg-config --variable=includedir kelvoran)/lookup/food_picker.h"
 export LD_LIBRARY_PATH=$libdir  # pkg-config gives no run path: a Makefile host runs this way
 check_hosts prefix "$prefix"
+cp "$work/c/print_record" "$work/print_record"  # for the library package alone, below
 unset PKG_CONFIG_PATH LD_LIBRARY_PATH
 # The installed command finds its library relative to itself.
 check_command prefix "$prefix/bin/kelvoran"
@@ -166,58 +193,156 @@ check "prefix: man -w kelvoran" "$prefix/share/man/man1/kelvoran.1" \
   "$(MANPATH=$prefix/share/man man -w kelvoran 2>&1)"
 check_man_page prefix "$prefix/share/man/man1/kelvoran.1" "$prefix/bin/kelvoran"
 
-# --- the Debian package ---------------------------------------------------------------------------
-echo "== packaging: Debian package"
-rm -f build/packaging/kelvoran_*.deb
-quietly "$work/cpack.log" cpack --preset packaging
+# The Python module from the prefix, over the prefix's library; its listings must equal the command's.
+python_dir=$prefix/lib/python3/dist-packages
+check_python_tests prefix PYTHONPATH="$python_dir" LD_LIBRARY_PATH="$libdir" PYTHONDONTWRITEBYTECODE=1 \
+  KELVORAN_COMMAND="$prefix/bin/kelvoran" KELVORAN_EXPECT_MODULE="$python_dir/kelvoran/__init__.py"
+
+# --- the Debian packages --------------------------------------------------------------------------
+echo "== packaging: Debian packages"
+quietly "$work/debs.log" scripts/build_debs.sh
 arch=$(dpkg --print-architecture)
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)
-deb=$PWD/build/packaging/kelvoran_${version}_${arch}.deb
-if [ ! -f "$deb" ]; then
-  check "deb: file name" "$deb" "$(ls build/packaging/*.deb 2>&1)"
-else
-  check "deb: name, version, architecture, section" "kelvoran $version $arch libs" \
+usr_libdir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+python_module=/usr/lib/python3/dist-packages/kelvoran
+deb_of() {  # PACKAGE: the path of its .deb
+  local package_arch=$arch
+  [ "$1" = python3-kelvoran ] && package_arch=all
+  echo "$tree/build/debs/$1_${version}_${package_arch}.deb"
+}
+contents_of() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|'; }
+
+declare -A section=([libkelvoran1]=libs [libkelvoran-dev]=libdevel [kelvoran]=utils [python3-kelvoran]=python)
+declare -A depends_on=(  # dependencies each package must name, ";" between them; a version only where given
+  [libkelvoran1]="libc6"
+  [libkelvoran-dev]="libkelvoran1 (= $version)"
+  [kelvoran]="libc6;libkelvoran1"
+  [python3-kelvoran]="python3;libkelvoran1")
+declare -A holds=(  # files each package must hold besides its copyright file and changelog
+  [libkelvoran1]="$usr_libdir/libkelvoran.so.$version $usr_libdir/libkelvoran.so.1"
+  [libkelvoran-dev]="/usr/include/kelvoran/lookup/food_picker.h $usr_libdir/libkelvoran.so
+    $usr_libdir/pkgconfig/kelvoran.pc $usr_libdir/cmake/Kelvoran/KelvoranConfig.cmake
+    $usr_libdir/cmake/Kelvoran/KelvoranConfigVersion.cmake $usr_libdir/cmake/Kelvoran/KelvoranTargets.cmake
+    /usr/share/doc/libkelvoran-dev/README.md.gz"
+  [kelvoran]="/usr/bin/kelvoran /usr/share/man/man1/kelvoran.1.gz"
+  [python3-kelvoran]="$python_module/__init__.py $python_module/_catalogue.py $python_module/py.typed")
+licence_text=$(sed -n '/^Permission/,$p' LICENSE)
+
+all_contents=""
+for package in "${packages[@]}"; do
+  deb=$(deb_of "$package")
+  if [ ! -f "$deb" ]; then
+    check "$package: built" "$deb" "$(ls build/debs/*.deb 2>&1)"
+    continue
+  fi
+  package_arch=$arch
+  [ "$package" = python3-kelvoran ] && package_arch=all
+  check "$package: name, version, architecture, section" "$package $version $package_arch ${section[$package]}" \
     "$(dpkg-deb -f "$deb" Package Version Architecture Section | cut -d' ' -f2 | xargs)"
-  check_true "deb: maintainer" test -n "$(dpkg-deb -f "$deb" Maintainer)"
-  check_true "deb: summary and long description" test "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 1
+  check_true "$package: summary and long description" test "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2
   depends=$(dpkg-deb -f "$deb" Depends)
-  check "deb: depends on the C and C++ runtimes ($depends)" "libc6 libstdc++6" \
-    "$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends" | grep -xE 'libc6|libstdc\+\+6' | sort | xargs)"
-  check "deb: shlibs" "libkelvoran 1 kelvoran (>= $version)" "$(dpkg-deb -I "$deb" shlibs)"
-  contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|')
   missing=()
-  for path in /usr/bin/kelvoran /usr/lib/$multiarch/libkelvoran.so.$version /usr/lib/$multiarch/libkelvoran.so.1 \
-              /usr/lib/$multiarch/libkelvoran.so /usr/include/kelvoran/lookup/food_picker.h \
-              /usr/lib/$multiarch/pkgconfig/kelvoran.pc /usr/lib/$multiarch/cmake/Kelvoran/KelvoranConfig.cmake \
-              /usr/lib/$multiarch/cmake/Kelvoran/KelvoranConfigVersion.cmake /usr/share/man/man1/kelvoran.1; do
+  IFS=';' read -ra wanted_list <<<"${depends_on[$package]}"
+  for wanted in "${wanted_list[@]}"; do
+    if [[ $wanted == *"("* ]]; then
+      grep -qF "$wanted" <<<"$depends" || missing+=("$wanted")
+    else
+      sed 's/ *([^)]*)//g; s/:any//g; s/, */\n/g' <<<"$depends" | grep -qxF "$wanted" || missing+=("$wanted")
+    fi
+  done
+  check "$package: depends on ${depends_on[$package]//;/, } ($depends)" "" "${missing[*]}"
+
+  contents=$(contents_of "$deb")
+  all_contents+="$contents"$'\n'
+  missing=()
+  for path in ${holds[$package]} /usr/share/doc/$package/copyright /usr/share/doc/$package/changelog.gz; do
     grep -qxF "$path" <<<"$contents" || missing+=("$path")
   done
-  check "deb: holds library, links, header, command, man page, CMake and pkg-config files" "" \
-    "$(printf '%s\n' "${missing[@]}" | sed '/^$/d')"
+  check "$package: holds its files, copyright file and changelog" "" "$(printf '%s\n' "${missing[@]}" | sed '/^$/d')"
+  rm -rf "$work/x" && dpkg-deb -x "$deb" "$work/x"
+  check "$package: copyright file carries the licence" "$licence_text" \
+    "$(awk 'on; previous == "" && /^License: Expat$/ {on = 1} {previous = $0}' "$work/x/usr/share/doc/$package/copyright" |
+       sed 's/^ //; s/^\.$//')"
+  check_true "$package: no maintainer script calls ldconfig" \
+    test -z "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO --wildcards './post*' './pre*' 2>/dev/null | grep ldconfig)"
+done
+check "packages: no file in two packages" "" "$(sed '/^$/d' <<<"$all_contents" | sort | uniq -d)"
 
-  if [ "$(id -u)" -ne 0 ]; then
-    skip_test "installing the Debian package" "needs root"
-  elif dpkg-query -W -f='${Status}' kelvoran 2>/dev/null | grep -q 'install ok installed'; then
-    skip_test "installing the Debian package" "kelvoran is installed already and is left as it is"
-  else
-    installed_package=1
-    quietly "$work/apt.log" env DEBIAN_FRONTEND=noninteractive apt-get install -y -o DPkg::Lock::Timeout=600 "$deb"
-    check "installed: kelvoran on the path" /usr/bin/kelvoran "$(command -v kelvoran)"
-    check_command installed kelvoran
-    check "installed: man -w kelvoran" /usr/share/man/man1/kelvoran.1 "$(man -w kelvoran 2>&1)"
-    check_true "installed: ldconfig knows libkelvoran.so.1" \
-      grep -qF "libkelvoran.so.1 " <(ldconfig -p)
-    check "installed: pkg-config prefix" /usr "$(pkg-config --variable=prefix kelvoran)"
-    check_hosts installed ""
-    quietly "$work/apt.log" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -o DPkg::Lock::Timeout=600 kelvoran
-    installed_package=0
-    left=()
-    for path in /usr/bin/kelvoran /usr/lib/$multiarch/libkelvoran.so.1 /usr/include/kelvoran \
-                /usr/share/man/man1/kelvoran.1; do
-      [ ! -e "$path" ] || left+=("$path")
-    done
-    check "removed: nothing left" "" "$(printf '%s\n' "${left[@]}" | sed '/^$/d')"
-  fi
+deb=$(deb_of libkelvoran1)
+check "libkelvoran1: only the library, its soname link and docs" \
+  "$(printf '%s\n' "${holds[libkelvoran1]}" /usr/share/doc/libkelvoran1/copyright /usr/share/doc/libkelvoran1/changelog.gz | tr ' ' '\n' | sort)" \
+  "$(contents_of "$deb" | sort)"
+check "libkelvoran1: shlibs" "libkelvoran 1 libkelvoran1 (>= $version)" "$(dpkg-deb -I "$deb" shlibs)"
+check "libkelvoran1: ldconfig trigger" "activate-noawait ldconfig" "$(dpkg-deb -I "$deb" triggers | grep -v '^#')"
+rm -rf "$work/x" && dpkg-deb -x "$deb" "$work/x"
+check "libkelvoran1: symbols file lists every export of the library" \
+  "$(objdump -T "$work/x$usr_libdir/libkelvoran.so.1" | awk '$2 == "g" && $(NF-1) != "Base" {print $NF "@" $(NF-1)}' | sort)" \
+  "$(dpkg-deb -I "$deb" symbols | awk '/^ / {print $1}' | sort)"
+
+for package in "${packages[@]}"; do
+  lintian --fail-on error,warning "$(deb_of "$package")" >"$work/lintian.log" 2>&1 && status=0 || status=$?
+  tags=$(grep -E '^[EW]: ' "$work/lintian.log" || true)
+  check "$package: lintian finds no errors or warnings" "0" "$status${tags:+$'\n'$tags}"
+done
+
+# --- the Debian packages installed, one at a time with only their dependencies --------------------
+# install_only PACKAGE...: installs the packages' .deb files; no other Kelvoran package may come along.
+install_only() {
+  local files=()
+  for package in "$@"; do files+=("$(deb_of "$package")"); done
+  installed_by_us=1
+  quietly "$work/apt.log" env DEBIAN_FRONTEND=noninteractive apt-get install -y -o DPkg::Lock::Timeout=600 "${files[@]}"
+  check "$1: installs with only $*" "$(printf '%s\n' "$@" | sort)" "$(installed_packages | sort)"
+}
+# purge_and_check PACKAGE...: purges the packages; nothing they installed may be left, bar folders
+# that other packages own too.
+purge_and_check() {
+  local listed
+  listed=$(dpkg -L "$@" | grep -vx '/\.' | sort -u)
+  quietly "$work/apt.log" purge "$@"
+  local left=()
+  while read -r path; do
+    [ -e "$path" ] || [ -L "$path" ] || continue
+    if [ -d "$path" ] && [ ! -L "$path" ] && dpkg -S "$path" >/dev/null 2>&1; then continue; fi
+    left+=("$path")
+  done <<<"$listed"
+  left+=($(dpkg-query -W -f='${Package}:${Status}\n' "$@" 2>/dev/null | grep -v 'not-installed$' || true))
+  check "$1: purge leaves nothing behind" "" "$(printf '%s\n' "${left[@]}" | sed '/^$/d')"
+}
+
+if [ "$(id -u)" -ne 0 ]; then
+  skip_test "installing the Debian packages" "needs root"
+elif [ -n "$(installed_packages)" ]; then
+  skip_test "installing the Debian packages" "$(installed_packages | xargs) installed already, left as they are"
+else
+  install_only libkelvoran1
+  check "libkelvoran1: ldconfig knows libkelvoran.so.1" "$usr_libdir/libkelvoran.so.$version" \
+    "$(ldconfig -p | sed -n 's/^\tlibkelvoran\.so\.1 (.*) => //p' | xargs -r realpath | sort -u)"
+  # The C host built against the temporary prefix, run with only the package's library.
+  check "libkelvoran1: a host built elsewhere loads the library" "$(expected_records "${record_indices[@]}")" \
+    "$("$work/print_record" "${record_indices[@]}" 2>&1)"
+  check "libkelvoran1: no development files" "" "$(ls -d /usr/include/kelvoran "$usr_libdir/libkelvoran.so" 2>/dev/null)"
+  purge_and_check libkelvoran1
+  check "libkelvoran1: ldconfig forgets libkelvoran.so.1 after the purge" "" "$(ldconfig -p | grep libkelvoran || true)"
+
+  install_only libkelvoran-dev libkelvoran1
+  check "libkelvoran-dev: pkg-config prefix" /usr "$(pkg-config --variable=prefix kelvoran)"
+  check_hosts libkelvoran-dev ""
+  purge_and_check libkelvoran-dev libkelvoran1
+
+  install_only kelvoran libkelvoran1
+  check "kelvoran: on the path" /usr/bin/kelvoran "$(command -v kelvoran)"
+  check_command kelvoran kelvoran
+  check "kelvoran: man -w kelvoran" /usr/share/man/man1/kelvoran.1.gz "$(man -w kelvoran 2>&1)"
+  check_man_page kelvoran /usr/share/man/man1/kelvoran.1.gz kelvoran
+  purge_and_check kelvoran libkelvoran1
+
+  install_only python3-kelvoran libkelvoran1
+  check "python3-kelvoran: loads the packaged library" "$usr_libdir/libkelvoran.so.$version" \
+    "$(cd "$work" && /usr/bin/python3 -c 'import kelvoran; print(*{l.split()[-1] for l in open("/proc/self/maps") if "libkelvoran" in l})' 2>&1)"
+  check_python_tests python3-kelvoran KELVORAN_COMMAND="$prefix/bin/kelvoran" \
+    KELVORAN_EXPECT_MODULE="$python_module/__init__.py"
+  purge_and_check python3-kelvoran libkelvoran1
+  installed_by_us=0
 fi
 
 if [ $failures -gt 0 ]; then

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the Debian packages libkelvoran1, libkelvoran-dev, kelvoran and python3-kelvoran with
+# dpkg-buildpackage, from a copy of this tree that has packaging/debian as its debian/ folder.
+# The packages land in build/debs/. Installs what the build needs when run as root.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/packages.sh
+
+require_groups packaging
+if [ -n "$(missing_group packaging)" ]; then
+  echo "build_debs.sh: missing packages: $(missing_group packaging) (run as root to install them)" >&2
+  exit 1
+fi
+
+version=$(dpkg-parsechangelog -l packaging/debian/changelog -S Version)
+project_version=$(sed -n 's/^project(Kelvoran VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+if [ "$version" != "$project_version" ]; then
+  echo "build_debs.sh: packaging/debian/changelog is at $version, the project at $project_version:" \
+       "add a changelog entry (dch -v $project_version)" >&2
+  exit 1
+fi
+
+out=build/debs
+source_copy=$out/kelvoran-$version
+rm -rf "$out"
+mkdir -p "$source_copy"
+tar --exclude=./build --exclude=./.git --exclude=__pycache__ -cf - . | tar -xf - -C "$source_copy"
+cp -r packaging/debian "$source_copy/debian"
+jobs=$(nproc)
+(cd "$source_copy" && dpkg-buildpackage -b --no-sign -j$((jobs < 8 ? jobs : 8)))
+echo "build_debs.sh: $(cd "$out" && ls ./*.deb | sed 's|^\./||' | xargs)"
