@@ -38,8 +38,6 @@ the environment variable KELVORAN_LIBRARY, read at import, names a file to load
 instead.
 """
 
-from __future__ import annotations
-
 import ctypes
 import operator
 import os
@@ -113,8 +111,8 @@ class Category(NamedTuple):
 _CATEGORIES = tuple(Category(*row) for row in _CATEGORY_ROWS)
 _LABELS = tuple(category.label for category in _CATEGORIES)
 
-FOOD_COUNT: int = _CATEGORIES[-1].last + 1
-"""The number of records: indices run from 0 to FOOD_COUNT - 1."""
+# The number of records: indices run from 0 to FOOD_COUNT - 1.
+FOOD_COUNT = _CATEGORIES[-1].last + 1
 
 # Texts in and out are UTF-16 in 16-bit units (char16_t): not ctypes' c_wchar, which is 32 bits on Linux.
 _Unit = ctypes.c_uint16
