@@ -195,6 +195,7 @@ check_man_page prefix "$prefix/share/man/man1/kelvoran.1" "$prefix/bin/kelvoran"
 
 # The Python module from the prefix, over the prefix's library; its listings must equal the command's.
 python_dir=$prefix/lib/python3/dist-packages
+check_true "prefix: the licence beside the README" test -f "$prefix/share/doc/kelvoran/LICENSE"
 check_python_tests prefix PYTHONPATH="$python_dir" LD_LIBRARY_PATH="$libdir" PYTHONDONTWRITEBYTECODE=1 \
   KELVORAN_COMMAND="$prefix/bin/kelvoran" KELVORAN_EXPECT_MODULE="$python_dir/kelvoran/__init__.py"
 
