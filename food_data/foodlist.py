@@ -1,5 +1,6 @@
 """Reading the food list and its catalogue, shared by the checker and the generator."""
 
+import decimal
 import pathlib
 import re
 
@@ -7,6 +8,8 @@ HERE = pathlib.Path(__file__).resolve().parent
 FOODS = HERE / "foods.txt"
 CATALOGUE = HERE / "catalogue.tsv"
 FIXED = HERE / "fixed_records.tsv"
+DENSITIES = HERE / "densities.tsv"
+LIQUIDS = HERE / "liquids.tsv"
 
 ENCODING = "cp1252"
 FIGURE = r"(0|[1-9][0-9]{0,3})"
@@ -43,6 +46,38 @@ def read_catalogue(path=CATALOGUE):
 
 def read_fixed(path=FIXED):
     return {int(index): record for index, record in _rows(path)}
+
+
+class Liquid:
+    """A 100ml record's figure per 100 g and the kind of liquid whose density converts it."""
+
+    def __init__(self, line, category, name, kcal_per_100g, reference, kind, note):
+        self.line = line
+        self.category = category
+        self.name = name
+        self.kcal_per_100g = kcal_per_100g
+        self.reference = reference
+        self.kind = kind
+        self.held = note.startswith("held")
+
+
+def read_densities(path=DENSITIES):
+    """Kind of liquid: density in g per ml, as an exact decimal."""
+    return {kind: decimal.Decimal(density) for kind, density, *_ in _rows(path)}
+
+
+def read_liquids(path=LIQUIDS):
+    liquids = []
+    for line, text in enumerate(path.read_text(encoding="utf-8").splitlines(), start=1):
+        if text and not text.startswith("#"):
+            category, name, kcal, reference, kind, *note = text.split("\t")
+            liquids.append(Liquid(line, category, name, int(kcal), reference, kind, "".join(note)))
+    return liquids
+
+
+def kcal_per_100ml(kcal_per_100g, density):
+    """The figure per 100 g times the density, rounded to the nearest whole number, halves up."""
+    return int((kcal_per_100g * density).quantize(decimal.Decimal(1), rounding=decimal.ROUND_HALF_UP))
 
 
 def read_lines(path):
