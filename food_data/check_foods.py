@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Prints every rule that the food list breaks, one line each, as FILE:LINE: message.
 
+Liquids' 100ml figures are checked against liquids.tsv (figure per 100 g, kind of liquid) and
+densities.tsv (density of each kind).
+
     check_foods.py [foods.txt]              the whole list
     check_foods.py --category N FILE        one category's records alone (N from catalogue.tsv)
 
@@ -145,8 +148,12 @@ def check_liquids(records, categories, report, line_of, fixed):
 
     records: table index -> record, for the records of categories (all, or the one checked alone).
     """
-    densities = foodlist.read_densities()
-    liquids = foodlist.read_liquids()
+    try:
+        densities = foodlist.read_densities()
+        liquids = foodlist.read_liquids()
+    except (OSError, UnicodeDecodeError, ValueError) as error:
+        report(None, f"cannot read the liquids: {error}")
+        return
     where = str(foodlist.LIQUIDS)
     by_label = {c.label: c for c in categories}
     millilitres = {}  # (label, name) -> (index, kcal)

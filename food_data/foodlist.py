@@ -31,10 +31,15 @@ class Category:
         return self.last - self.first + 1
 
 
-def _rows(path):
-    for line in path.read_text(encoding="utf-8").splitlines():
+def _numbered_rows(path):
+    for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), start=1):
         if line and not line.startswith("#"):
-            yield line.split("\t")
+            yield number, line.split("\t")
+
+
+def _rows(path):
+    for _, fields in _numbered_rows(path):
+        yield fields
 
 
 def read_catalogue(path=CATALOGUE):
@@ -62,16 +67,25 @@ class Liquid:
 
 
 def read_densities(path=DENSITIES):
-    """Kind of liquid: density in g per ml, as an exact decimal."""
-    return {kind: decimal.Decimal(density) for kind, density, *_ in _rows(path)}
+    """Kind of liquid: density in g per ml, as an exact decimal. ValueError names a malformed line."""
+    densities = {}
+    for line, fields in _numbered_rows(path):
+        try:
+            densities[fields[0]] = decimal.Decimal(fields[1])
+        except (IndexError, decimal.InvalidOperation):
+            raise ValueError(f"{path}:{line}: expected a kind, a tab and a density") from None
+    return densities
 
 
 def read_liquids(path=LIQUIDS):
+    """The liquids' rows. ValueError names a malformed line."""
     liquids = []
-    for line, text in enumerate(path.read_text(encoding="utf-8").splitlines(), start=1):
-        if text and not text.startswith("#"):
-            category, name, kcal, reference, kind, *note = text.split("\t")
-            liquids.append(Liquid(line, category, name, int(kcal), reference, kind, "".join(note)))
+    for line, fields in _numbered_rows(path):
+        if len(fields) not in (5, 6) or not fields[2].isdigit():
+            raise ValueError(f"{path}:{line}: expected category, food, kcal per 100 g, SR24 number, kind"
+                             " and an optional note, separated by tabs")
+        category, name, kcal, reference, kind, *note = fields
+        liquids.append(Liquid(line, category, name, int(kcal), reference, kind, "".join(note)))
     return liquids
 
 
