@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Prints every rule that the food list breaks, one line each, as FILE:LINE: message.
 
+Liquids' 100ml figures are checked against liquids.tsv (figure per 100 g, kind of liquid) and
+densities.tsv (density of each kind).
+
     check_foods.py [foods.txt]              the whole list
     check_foods.py --category N FILE        one category's records alone (N from catalogue.tsv)
 
@@ -37,6 +40,10 @@ REPEATED_NAMES = 209
 MAX_RECORDS_PER_NAME = 4
 OUT_OF_ORDER = 295  # last FastFood record, kept where hosts have always found it
 REPEATED_RECORD = (1454, 1455)
+# Drinks lie close to water's density: their figure per 100 g stands for 100 ml. Every other 100ml
+# record is in liquids.tsv, converted with its density.
+DRINK_CATEGORIES = {"(Fruit)Juices", "AlcoholicDrinks&Beverages", "Beer", "Non-AlcoholicDrinks&Beverages",
+                    "Soda&SoftDrinks", "Wine"}
 
 
 class Report:
@@ -44,9 +51,10 @@ class Report:
         self.path = path
         self.count = 0
 
-    def __call__(self, line, message):
+    def __call__(self, line, message, path=None):
         self.count += 1
-        where = f"{self.path}:{line}" if line else self.path
+        path = path or self.path
+        where = f"{path}:{line}" if line else path
         print(f"{where}: {message}")
 
 
@@ -135,6 +143,58 @@ def check_category(records, category, report, line_of, fixed, index_base):
                 report(line_of(position), f"record {index} must be {record!r}")
 
 
+def check_liquids(records, categories, report, line_of, fixed):
+    """100ml records carry the energy of 100 ml: per 100 g times the density of their kind of liquid.
+
+    records: table index -> record, for the records of categories (all, or the one checked alone).
+    """
+    try:
+        densities = foodlist.read_densities()
+        liquids = foodlist.read_liquids()
+    except (OSError, UnicodeDecodeError, ValueError) as error:
+        report(None, f"cannot read the liquids: {error}")
+        return
+    where = str(foodlist.LIQUIDS)
+    by_label = {c.label: c for c in categories}
+    millilitres = {}  # (label, name) -> (index, kcal)
+    for category in categories:
+        for index in range(category.first, category.last + 1):
+            fields = foodlist.split_record(records.get(index, ""), category)
+            if fields and fields[1] == "100ml" and foodlist.KCAL_FIELD.match(fields[2]):
+                millilitres[(category.label, fields[0])] = (index, int(fields[2].split()[0]))
+    listed = set()
+    for liquid in liquids:
+        key = (liquid.category, liquid.name)
+        if key in listed:
+            report(liquid.line, f"{liquid.name!r} of {liquid.category} listed twice", where)
+        listed.add(key)
+        if liquid.kind not in densities:
+            report(liquid.line, f"kind {liquid.kind!r} has no density in {foodlist.DENSITIES.name}", where)
+            continue
+        if liquid.category not in by_label:
+            continue  # another category, when one is checked alone
+        if key not in millilitres:
+            report(liquid.line, f"no 100ml record {liquid.name!r} in {liquid.category}", where)
+            continue
+        index, kcal = millilitres[key]
+        if liquid.held:
+            if index not in fixed and kcal != MAX_KCAL:
+                report(liquid.line, f"{liquid.name!r} is held, but neither a fixed record nor the largest figure", where)
+            continue
+        density = densities[liquid.kind]
+        expected = foodlist.kcal_per_100ml(liquid.kcal_per_100g, density)
+        if kcal != expected:
+            report(line_of(index), f"{kcal} cal per 100 ml; {liquid.kcal_per_100g} per 100 g times {density} g/ml"
+                   f" ({liquid.kind}) gives {expected}")
+    for (label, name), (index, _) in millilitres.items():
+        if label not in DRINK_CATEGORIES and (label, name) not in listed:
+            report(line_of(index), f"100ml record {name!r} is not in {foodlist.LIQUIDS.name}"
+                   " (its figure per 100 g and kind of liquid)")
+    if len(categories) > 1:
+        for kind in sorted(set(densities) - {liquid.kind for liquid in liquids}):
+            report(None, f"kind {kind!r} is used by no liquid", str(foodlist.DENSITIES))
+
+
 def check_whole(lines, report):
     catalogue = foodlist.read_catalogue()
     fixed = foodlist.read_fixed()
@@ -147,6 +207,7 @@ def check_whole(lines, report):
         labels = foodlist.label_of(record, catalogue)
         if len(labels) != 1:
             report(line, f"begins with {len(labels)} catalogue labels, expected exactly one")
+    check_liquids(dict(enumerate(lines)), catalogue, report, lambda index: index + 1, fixed)
 
     encoded = [r.encode(foodlist.ENCODING, "replace") for r in lines]
     total = sum(len(r) for r in encoded)
@@ -229,7 +290,10 @@ def main():
         if not 1 <= args.category <= len(catalogue):
             parser.error(f"category numbers run from 1 to {len(catalogue)}")
         category = catalogue[args.category - 1]
-        check_category(lines, category, report, lambda p: p + 1, foodlist.read_fixed(), category.first)
+        fixed = foodlist.read_fixed()
+        check_category(lines, category, report, lambda p: p + 1, fixed, category.first)
+        records = {category.first + position: record for position, record in enumerate(lines)}
+        check_liquids(records, [category], report, lambda index: index - category.first + 1, fixed)
     return 1 if report.count else 0
 
 

@@ -1,5 +1,6 @@
 """Reading the food list and its catalogue, shared by the checker and the generator."""
 
+import decimal
 import pathlib
 import re
 
@@ -7,6 +8,8 @@ HERE = pathlib.Path(__file__).resolve().parent
 FOODS = HERE / "foods.txt"
 CATALOGUE = HERE / "catalogue.tsv"
 FIXED = HERE / "fixed_records.tsv"
+DENSITIES = HERE / "densities.tsv"
+LIQUIDS = HERE / "liquids.tsv"
 
 ENCODING = "cp1252"
 FIGURE = r"(0|[1-9][0-9]{0,3})"
@@ -28,10 +31,15 @@ class Category:
         return self.last - self.first + 1
 
 
-def _rows(path):
-    for line in path.read_text(encoding="utf-8").splitlines():
+def _numbered_rows(path):
+    for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), start=1):
         if line and not line.startswith("#"):
-            yield line.split("\t")
+            yield number, line.split("\t")
+
+
+def _rows(path):
+    for _, fields in _numbered_rows(path):
+        yield fields
 
 
 def read_catalogue(path=CATALOGUE):
@@ -43,6 +51,47 @@ def read_catalogue(path=CATALOGUE):
 
 def read_fixed(path=FIXED):
     return {int(index): record for index, record in _rows(path)}
+
+
+class Liquid:
+    """A 100ml record's figure per 100 g and the kind of liquid whose density converts it."""
+
+    def __init__(self, line, category, name, kcal_per_100g, reference, kind, note):
+        self.line = line
+        self.category = category
+        self.name = name
+        self.kcal_per_100g = kcal_per_100g
+        self.reference = reference
+        self.kind = kind
+        self.held = note.startswith("held")
+
+
+def read_densities(path=DENSITIES):
+    """Kind of liquid: density in g per ml, as an exact decimal. ValueError names a malformed line."""
+    densities = {}
+    for line, fields in _numbered_rows(path):
+        try:
+            densities[fields[0]] = decimal.Decimal(fields[1])
+        except (IndexError, decimal.InvalidOperation):
+            raise ValueError(f"{path}:{line}: expected a kind, a tab and a density") from None
+    return densities
+
+
+def read_liquids(path=LIQUIDS):
+    """The liquids' rows. ValueError names a malformed line."""
+    liquids = []
+    for line, fields in _numbered_rows(path):
+        if len(fields) not in (5, 6) or not fields[2].isdigit():
+            raise ValueError(f"{path}:{line}: expected category, food, kcal per 100 g, SR24 number, kind"
+                             " and an optional note, separated by tabs")
+        category, name, kcal, reference, kind, *note = fields
+        liquids.append(Liquid(line, category, name, int(kcal), reference, kind, "".join(note)))
+    return liquids
+
+
+def kcal_per_100ml(kcal_per_100g, density):
+    """The figure per 100 g times the density, rounded to the nearest whole number, halves up."""
+    return int((kcal_per_100g * density).quantize(decimal.Decimal(1), rounding=decimal.ROUND_HALF_UP))
 
 
 def read_lines(path):
