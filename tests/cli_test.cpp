@@ -84,7 +84,7 @@ std::string RawListing(const std::vector<int>& indices) {
 
 std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
-constexpr const char* kUsageLine = "usage: kelvoran {get|find|filter|categories} [options] [arguments]\n";
+constexpr const char* kUsageLine = "usage: kelvoran {get|find|filter|categories|help} [options] [arguments]\n";
 
 TEST(KelvoranCommand, PrintsRecordsInEachForm) {
     const struct {
@@ -120,7 +120,7 @@ TEST(KelvoranCommand, PrintsRecordsInEachForm) {
          "0-CannedFruit,Applesauce,100g,62 cal,260 kJ\n6-CannedFruit,Canned Crushed Pineapple,100g,53 cal,223 kJ\n"},
         {{"find", "cal", "--from", "2224", "--raw"}, "2224-Spreads,Wild Honey,100g,286 cal,1201 kJ\n"},
         // UTF-8 in, letter case ignored for the accented letter too, UTF-8 out.
-        {{"find", "R\u00D6STI", "--raw"}, "154-PotatoProducts,R\u00F6sti,100g,138 cal,580 kJ\n"},
+        {{"find", "R\u00D6STI", "--raw", "--exact"}, "154-PotatoProducts,R\u00F6sti,100g,138 cal,580 kJ\n"},
         {{"find", "pig\u2019s tail", "--json"},
          "{\"index\":680,\"category\":\"Pork\",\"food\":\"Pig\u2019s Tail\",\"portion\":\"100g\",\"kcal\":396,"
          "\"kJ\":1663}\n"},
@@ -139,6 +139,7 @@ TEST(KelvoranCommand, PrintsRecordsInEachForm) {
 TEST(KelvoranCommand, ListsExactlyWhatAPlainScanFinds) {
     using kelvoran::testing::PlainFilter;
     using kelvoran::testing::PlainFind;
+    EXPECT_EQ(RunKelvoran({"find", "e", "--raw", "--exact"}).out, RawListing(PlainFind("e")));
     EXPECT_EQ(RunKelvoran({"find", "e", "--raw"}).out, RawListing(PlainFind("e")));
     EXPECT_EQ(RunKelvoran({"find", "JUICE", "--raw", "--from", "-5"}).out, RawListing(PlainFind("juice")));
     EXPECT_EQ(RunKelvoran({"filter", "juice;apple;", "--raw"}).out, RawListing(PlainFilter("juice;apple;")));
@@ -182,7 +183,7 @@ TEST(KelvoranCommand, NothingFoundExitsOneNamingWhatWasAsked) {
     } cases[] = {
         {{"find", "zzqx"}, "", "kelvoran: no food contains 'zzqx'\n"},
         {{"find", "apple", "--from", "2225"}, "", "kelvoran: no food contains 'apple' from index 2225\n"},
-        {{"find", "Pig's"}, "", "kelvoran: no food contains 'Pig's'\n"},  // the record has ’, not '
+        {{"find", "Pig's", "--exact"}, "", "kelvoran: no food contains 'Pig's'\n"},  // the record has ’, not '
         {{"filter", "juice;zzqx;"}, "", "kelvoran: no food matches the query 'juice;zzqx;'\n"},
         {{"get", "2225"}, "", "kelvoran: index 2225 is out of range (0 to 2224)\n"},
         {{"get", "-1", "--raw"}, "", "kelvoran: index -1 is out of range (0 to 2224)\n"},
