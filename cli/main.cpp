@@ -124,10 +124,10 @@ constexpr const char* kHelp[] = {
     "  --color WHEN         highlight the matched terms: auto, always, never\n"
     "  kelvoran filter 'juice;apple;'\n",
     // categories
-    "usage: kelvoran categories [-j, --json | --tsv | --csv]\n"
+    "usage: kelvoran categories [--json|--tsv|--csv]\n"
     "\n"
     "Lists the food categories in table order with their first and last index,\n"
-    "record count and portions.\n",
+    "record count and portions. -j is --json.\n",
     // help
     "usage: kelvoran help [COMMAND]\n"
     "\n"
