@@ -752,7 +752,10 @@ class Lister {
         const std::u32string code_points = *kelvoran::host::Utf8ToUtf32(text);
         const auto query = find_ ? kelvoran::host::SearchQuery::Text(code_points)
                                  : kelvoran::host::SearchQuery::Filter(code_points);
-        const std::size_t limit = options_.limit ? static_cast<std::size_t>(*options_.limit) : SIZE_MAX;
+        // For the status alone, the first match settles it.
+        const std::size_t limit = options_.form == Form::kQuiet ? 1
+                                  : options_.limit              ? static_cast<std::size_t>(*options_.limit)
+                                                                : SIZE_MAX;
         std::vector<Row> rows;
         if (options_.exact) {
             // Every match, by resuming one past each hit, as any host of the library does.
