@@ -153,7 +153,9 @@ class ListingTest(unittest.TestCase):
         ]
         for listing, arguments in cases:
             with self.subTest(arguments=" ".join(arguments[:4])):
-                expected = command(*arguments)
+                # The module answers with the library's own searches, as the command does with --exact.
+                searches = ["--exact"] if arguments[0] in ("find", "filter") else []
+                expected = command(*arguments, *searches)
                 self.assertTrue(expected)
                 self.assertEqual(expected, [as_json(record) for record in listing()])
 
