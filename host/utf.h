@@ -1,6 +1,7 @@
-// UTF-8 and UTF-16 for hosts that talk to people and scripts in UTF-8.
+// UTF-8, UTF-16 and code points for hosts that talk to people and scripts in UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,9 +13,19 @@ namespace kelvoran::host {
 using WideString = std::basic_string<KelvoranWideChar>;
 using WideView = std::basic_string_view<KelvoranWideChar>;
 
+// The code point that begins at position, which moves past it; for an ill-formed sequence
+// (overlong, surrogate, above U+10FFFF, cut short, a stray continuation byte) null, and
+// position moves one byte on. Position must be below utf8.size().
+std::optional<char32_t> NextUtf8(std::string_view utf8, std::size_t& position);
+
 // Null when the text is not well-formed UTF-8.
 std::optional<WideString> Utf8ToUtf16(std::string_view utf8);
+std::optional<std::u32string> Utf8ToUtf32(std::string_view utf8);
+
 // Lone surrogates become U+FFFD.
 std::string Utf16ToUtf8(WideView utf16);
+std::u32string Utf16ToUtf32(WideView utf16);
+
+void AppendUtf8(std::string& out, char32_t code_point);
 
 }  // namespace kelvoran::host

@@ -1,0 +1,100 @@
+// Forgiving search over the food records: texts are compared by their search fold
+// (host/text_fold.h), so letter case, accents, compatibility forms and the kind of apostrophe
+// don't matter: "rosti" finds "Rösti", "mcdonald's" finds "McDonald’s".
+//
+// The records are read once through FoodPicker, as any host reads them, and kept folded in the
+// host's memory together with where each folded character came from, so that a match can be shown
+// in the record. Standard C++ only: no I/O, nothing thrown on purpose, const calls safe from any
+// number of threads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/utf.h"
+
+namespace kelvoran::host {
+
+// The fold of a whole text: the concatenation of its code points' folds.
+std::u32string SearchFold(std::u32string_view text);
+
+// Which part of a record a search looks in. A match within the whole record may cross fields,
+// as it does for the library's own lookups.
+enum class SearchField { kRecord, kCategory, kName };
+
+// A stretch of a record in UTF-16 units, the record being the text FoodPicker answers.
+struct RecordSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    friend bool operator==(const RecordSpan&, const RecordSpan&) = default;
+};
+
+// What to look for, folded once.
+class SearchQuery {
+  public:
+    // One text, as for find: it is one term.
+    static SearchQuery Text(std::u32string_view text);
+    // The grammar of FoodPickerFilter: only ";"-closed terms count, so text after the last ";"
+    // is no term and a query without ";" has none; an empty term is held by every record.
+    static SearchQuery Filter(std::u32string_view query);
+
+    const std::vector<std::u32string>& folded_terms() const { return folded_terms_; }
+
+  private:
+    std::vector<std::u32string> folded_terms_;
+};
+
+struct SearchMatch {
+    std::int32_t index = 0;
+    // For each term in query order, its first occurrence in the field searched; a term that folds
+    // to nothing has an empty span at the field's start.
+    std::vector<RecordSpan> spans;
+};
+
+class ForgivingSearch {
+  public:
+    // Reads and folds every record (FoodPicker from index 0 until "Out of range").
+    ForgivingSearch();
+
+    std::int32_t record_count() const { return static_cast<std::int32_t>(records_.size()); }
+    // The record as FoodPicker gives it; empty outside 0 to record_count() - 1.
+    WideView record(std::int32_t index) const;
+
+    // Whether the field of record index holds every term, and where.
+    std::optional<SearchMatch> MatchAt(const SearchQuery& query, std::int32_t index,
+                                       SearchField field = SearchField::kRecord) const;
+    // The first record at or after start that matches; a negative start counts as 0.
+    std::optional<SearchMatch> First(const SearchQuery& query, std::int32_t start,
+                                     SearchField field = SearchField::kRecord) const;
+    // Every record at or after start that matches, in index order, at most limit of them.
+    std::vector<SearchMatch> All(const SearchQuery& query, std::int32_t start,
+                                 SearchField field = SearchField::kRecord,
+                                 std::size_t limit = static_cast<std::size_t>(-1)) const;
+
+  private:
+    struct FoldRange {
+        std::size_t begin = 0;  // positions in folded_
+        std::size_t end = 0;
+    };
+    struct Record {
+        std::size_t text_begin = 0;  // in texts_
+        std::size_t text_size = 0;
+        FoldRange whole;
+        // Empty and not found for a record that does not split into its fields.
+        std::optional<FoldRange> category;
+        std::optional<FoldRange> name;
+    };
+
+    std::optional<FoldRange> FieldRange(const Record& record, SearchField field) const;
+
+    WideString texts_;                   // every record, one after the other
+    std::u32string folded_;              // every record's fold, one after the other
+    std::vector<RecordSpan> sources_;    // for each unit of folded_, the character of its record it folds
+    std::vector<Record> records_;
+};
+
+}  // namespace kelvoran::host

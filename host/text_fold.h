@@ -1,0 +1,20 @@
+// The fold that forgiving search compares texts by, one code point at a time, so that any build
+// can reproduce it exactly (from utf8proc here, from a generated table elsewhere).
+//
+// A code point folds to: compatibility decomposition (full-width and other compatibility forms to
+// their plain letters), case folding, combining marks and default-ignorable characters removed, and
+// every character of the apostrophe class (U+0027 ', U+0060 `, U+00B4 ´, U+02BC ʼ, U+2018 ‘,
+// U+2019 ’) as U+0027. A text's fold is the concatenation of its code points' folds, so "é" and
+// "e" + U+0301 fold alike. A surrogate or a value above U+10FFFF folds to U+FFFD.
+#pragma once
+
+#include <string>
+
+namespace kelvoran::host {
+
+inline constexpr char32_t kFoldedApostrophe = U'\'';
+
+// Appends the fold of code_point to folded: nothing (a mark), one code point, or several ("ß" to "ss").
+void AppendSearchFold(char32_t code_point, std::u32string& folded);
+
+}  // namespace kelvoran::host
