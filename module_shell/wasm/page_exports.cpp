@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "food_data/food_catalogue.h"
+#include "food_data/food_table.h"
 #include "host/food_record.h"
+#include "host/forgiving_search.h"
 #include "lookup/food_picker.h"
 
 using kelvoran::FoodCatalogue;
@@ -19,6 +21,9 @@ KelvoranWideChar* input_area = nullptr;
 std::uint32_t input_capacity = 0;  // units, the terminator's included
 
 bool IsCategory(std::int32_t category) { return category >= 0 && category < kCategoryCount; }
+
+// The indices the latest KelvoranSearch found.
+std::int32_t found_indices[kelvoran::kFoodCount];
 
 }  // namespace
 
@@ -75,5 +80,22 @@ const std::int32_t* KelvoranRecordFields(std::int32_t index) {
     fields[6] = split->kilojoules;
     return fields;
 }
+
+// Forgiving search over every record: text is one text (as_terms 0) or, as for FoodPickerFilter,
+// ";"-closed terms that must all be present (as_terms 1). Gives the number of records found; their
+// indices, in table order, are in KelvoranFoundIndices().
+std::int32_t KelvoranSearch(const KelvoranWideChar* text, std::int32_t as_terms) {
+    // The records are read and folded on the first search, and kept.
+    static const kelvoran::host::ForgivingSearch search;
+    if (text == nullptr) return 0;
+    const std::u32string points = kelvoran::host::Utf16ToUtf32(text);
+    const auto query = as_terms != 0 ? kelvoran::host::SearchQuery::Filter(points)
+                                     : kelvoran::host::SearchQuery::Text(points);
+    std::int32_t count = 0;
+    for (const auto& match : search.All(query, 0)) found_indices[count++] = match.index;
+    return count;
+}
+
+const std::int32_t* KelvoranFoundIndices() { return found_indices; }
 
 }  // extern "C"

@@ -44,8 +44,13 @@ export declare class Kelvoran {
   findAll(text: string, start?: number): Food[];
   /** Every record filter() gives by resuming one past each hit. */
   filterAll(terms: readonly string[] | string, start?: number): Food[];
-  /** Every record that contains text, forgiving: letter case and accents ignored, ' ` and ’ alike. */
+  /**
+   * Every record that contains text, forgiving: letter case, accents and compatibility forms are
+   * ignored, and ' ` ´ ‘ ’ are one character ("rosti" finds Rösti).
+   */
   search(text: string): Food[];
+  /** Every record that holds every term, forgiving as search(); terms as for filter(). */
+  searchTerms(terms: readonly string[] | string): Food[];
 }
 
 /**

@@ -54,6 +54,16 @@ function checkText(text, what) {
   return text;
 }
 
+// A list of terms as one query, each term closed by ";"; a string is a query already.
+function queryOf(terms) {
+  if (!Array.isArray(terms)) return checkText(terms, 'terms');
+  return terms.map((term, i) => {
+    checkText(term, `terms[${i}]`);
+    if (term.includes(';')) throw new RangeError(`terms[${i}] holds ";", which closes a term`);
+    return `${term};`;
+  }).join('');
+}
+
 export class Kelvoran {
   #exports;
   #foods = [];
@@ -103,15 +113,7 @@ export class Kelvoran {
    * one query in the library's own form, every term closed by ";" (text after the last is no term).
    */
   filter(terms, start = 0) {
-    let query = terms;
-    if (Array.isArray(terms)) {
-      query = terms.map((term, i) => {
-        checkText(term, `terms[${i}]`);
-        if (term.includes(';')) throw new RangeError(`terms[${i}] holds ";", which closes a term`);
-        return `${term};`;
-      }).join('');
-    }
-    const area = this.#pass(checkText(query, 'terms'));
+    const area = this.#pass(queryOf(terms));
     return this.#hit(this.#exports.FoodPickerFilter(area, toInt32(start, 'start')));
   }
 
@@ -129,9 +131,23 @@ export class Kelvoran {
     return foods;
   }
 
-  /** Every record that contains text, forgiving: letter case and accents ignored. */
+  /**
+   * Every record that contains text, forgiving: letter case, accents and compatibility forms are
+   * ignored, and ' ` ´ ‘ ’ are one character ("rosti" finds Rösti, "mcdonald's" McDonald’s).
+   */
   search(text) {
-    return this.findAll(text);
+    return this.#search(checkText(text, 'text'), 0);
+  }
+
+  /** Every record that holds every term, forgiving as search(); terms as for filter(). */
+  searchTerms(terms) {
+    return this.#search(queryOf(terms), 1);
+  }
+
+  #search(text, asTerms) {
+    const found = this.#exports.KelvoranSearch(this.#pass(text), asTerms);
+    const indices = new Int32Array(this.#exports.memory.buffer, this.#exports.KelvoranFoundIndices(), found);
+    return Array.from(indices, (index) => this.#food(index));
   }
 
   // Copies text into the module's input area; gives the area's address.

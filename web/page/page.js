@@ -53,19 +53,7 @@ function matches() {
   if (termsMode.checked) {
     const terms = termsOf(text);
     if (exact.checked) return inRange(kelvoran.filterAll(terms, range.first), range);
-    // Forgiving: the records every term's search finds.
-    let found = null;
-    for (const term of terms) {
-      const hits = kelvoran.search(term);
-      if (found === null) {
-        found = inRange(hits, range);
-      } else {
-        const indices = new Set(hits.map((food) => food.index));
-        found = found.filter((food) => indices.has(food.index));
-      }
-      if (found.length === 0) break;
-    }
-    return found ?? inRange(kelvoran.findAll('', range.first), range);
+    return inRange(kelvoran.searchTerms(terms), range);
   }
   if (exact.checked) return inRange(kelvoran.findAll(text, range.first), range);
   return inRange(kelvoran.search(text), range);
