@@ -90,10 +90,14 @@ function narrowOnly(text) {
 
 function barCell(food, largest) {
   const cell = element('td', 'kcal');
+  const track = element('span', 'track');
   const bar = element('span', 'bar');
   bar.style.width = `${largest > 0 ? (food.kcal / largest) * 100 : 0}%`;
-  bar.setAttribute('aria-hidden', 'true');
-  cell.append(bar, element('span', 'figure', String(food.kcal)), narrowOnly(`${food.kJ} kJ`));
+  track.append(bar);
+  track.setAttribute('aria-hidden', 'true');
+  const line = element('span', 'energy');
+  line.append(element('span', 'figure', String(food.kcal)), track);
+  cell.append(line, narrowOnly(`${food.kJ} kJ`));
   return cell;
 }
 
