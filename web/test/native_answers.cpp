@@ -63,7 +63,8 @@ int main() {
             const SearchQuery query = kind == "search" ? SearchQuery::Text(points) : SearchQuery::Filter(points);
             std::string indices;
             for (const SearchMatch& match : search.All(query, index)) {
-                indices += (indices.empty() ? "" : ",") + std::to_string(match.index);
+                if (!indices.empty()) indices += ',';
+                indices += std::to_string(match.index);
             }
             std::cout << indices << '\n';
         } else {
