@@ -11,29 +11,15 @@
 #include <utf8proc.h>
 #include <vector>
 
+#include "host/folded_record_alphabet.h"
 #include "host/text_fold.h"
 #include "host/text_fold_table.h"
-#include "host/utf.h"
-#include "lookup/food_picker.h"
 
 using namespace kelvoran::host;
 
 namespace {
 
 constexpr char32_t kLastCodePoint = 0x10FFFF;
-constexpr KelvoranWideChar kOutOfRange[] = u"Out of range";
-
-std::set<char32_t> FoldedRecordAlphabet() {
-    std::set<char32_t> alphabet;
-    for (std::int32_t index = 0;; ++index) {
-        const WideView record = FoodPicker(index);
-        if (record == kOutOfRange) break;
-        std::u32string folded;
-        for (const char32_t c : Utf16ToUtf32(record)) AppendSearchFold(c, folded);
-        alphabet.insert(folded.begin(), folded.end());
-    }
-    return alphabet;
-}
 
 std::string Hex(char32_t c) {
     char text[16];

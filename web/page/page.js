@@ -3,7 +3,6 @@
 import { load } from './kelvoran.js';
 
 const ROWS_AT_FIRST = 200; // more rows wait for "Show all", so that typing stays quick
-const LARGEST_AMOUNT = 100000; // g or ml
 
 const $ = (id) => document.getElementById(id);
 const query = $('query');
@@ -68,19 +67,26 @@ function sorted(foods) {
   return state.descending ? list.reverse() : list;
 }
 
-// The amount in g or ml, null for none, or a message for a value that is no amount.
+// The amount as the command takes it: above 0, up to six decimals, at most 1000 t or 1000 m³;
+// held in millionths of a gram or millilitre. Null for none, or a message for what is no amount.
+const MICRO_PER_UNIT = { g: 1_000_000n, kg: 1_000_000_000n, ml: 1_000_000n, l: 1_000_000_000n };
+const LARGEST_MICRO = 1_000_000_000n * 1_000_000n;
+
 function amount() {
   const raw = amountField.value.trim();
-  if (raw === '' && amountField.validity.valid) return null;
-  const value = Number(raw);
-  if (raw === '' || !Number.isFinite(value) || value < 0 || value > LARGEST_AMOUNT) {
-    return { problem: `Enter an amount from 0 to ${LARGEST_AMOUNT.toLocaleString('en')} ${amountUnit.value}.` };
+  const unit = amountUnit.value;
+  if (raw === '') return null;
+  const parts = /^(\d{1,10})(?:\.(\d{1,6}))?$/.exec(raw);
+  const micro = parts ? (BigInt(parts[1]) * 1_000_000n + BigInt((parts[2] ?? '').padEnd(6, '0'))) * MICRO_PER_UNIT[unit] / 1_000_000n : 0n;
+  if (micro === 0n || micro > LARGEST_MICRO) {
+    return { problem: 'Enter an amount above 0 (up to six decimals, at most 1000 t or 1000 m³).' };
   }
-  return { value, unit: amountUnit.value };
+  return { micro, text: `${raw} ${unit}`, volume: unit === 'ml' || unit === 'l' };
 }
 
-function formatAmount(value, unit) {
-  return `${value.toLocaleString('en', { maximumFractionDigits: 2 })} ${unit}`;
+// The energy in the amount for a figure per 100 g or ml, rounded half up.
+function energyIn(forAmount, perHundred) {
+  return String((BigInt(perHundred) * forAmount.micro + 50_000_000n) / 100_000_000n);
 }
 
 // Cells carry what narrow screens show in place of the columns they hide (category, portion, kJ).
@@ -102,8 +108,8 @@ function barCell(food, largest) {
 }
 
 function amountCells(food, forAmount) {
-  // As the command does: a figure only where the portion is in the amount's unit.
-  if (food.portion !== `100${forAmount.unit}`) {
+  // As the command does: a figure only where the portion is of the amount's kind, mass or volume.
+  if ((food.portion === '100ml') !== forAmount.volume) {
     return [0, 1].map((i) => {
       const none = element('td', i === 0 ? 'for-amount none' : 'for-amount kj-amount none', '–');
       none.title = `given per ${food.portion}`;
@@ -111,11 +117,10 @@ function amountCells(food, forAmount) {
       return none;
     });
   }
-  const kcal = Math.round((food.kcal * forAmount.value) / 100);
-  const kJ = Math.round((food.kJ * forAmount.value) / 100);
-  const kcalCell = element('td', 'for-amount', String(kcal));
+  const kJ = energyIn(forAmount, food.kJ);
+  const kcalCell = element('td', 'for-amount', energyIn(forAmount, food.kcal));
   kcalCell.append(narrowOnly(`${kJ} kJ`));
-  return [kcalCell, element('td', 'for-amount kj-amount', String(kJ))];
+  return [kcalCell, element('td', 'for-amount kj-amount', kJ)];
 }
 
 function row(food, largest, forAmount) {
@@ -157,12 +162,12 @@ function update() {
   const usable = forAmount && !forAmount.problem ? forAmount : null;
   amountNote.textContent = forAmount?.problem ?? '';
   if (usable) {
-    const other = usable.unit === 'g' ? 'ml' : 'g';
-    const heading = `in ${formatAmount(usable.value, usable.unit)}`;
+    const heading = `in ${usable.text}`;
     $('amount-head-kcal').textContent = heading;
     $('amount-head-kj').textContent = heading;
-    if (foods.some((food) => food.portion === `100${other}`)) {
-      amountNote.textContent = `Foods given per 100 ${other} show no figure for ${usable.unit}.`;
+    const other = usable.volume ? '100g' : '100ml';
+    if (foods.some((food) => food.portion === other)) {
+      amountNote.textContent = `Foods given per ${other.slice(0, 3)} ${other.slice(3)} show no figure for ${usable.volume ? 'a volume' : 'a mass'}.`;
     }
   }
   for (const head of amountHeads) head.hidden = !usable;

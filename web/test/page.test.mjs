@@ -132,13 +132,19 @@ test('250 g scales the figures; rows given per 100 ml show none', async (t) => {
   const cells = async (index) => page.$$eval(`#rows tr[data-index="${index}"] td.for-amount`, (list) => list.map((cell) => cell.firstChild.textContent));
   assert.deepEqual(await cells(29), ['130', '545']); // Apples: 52 kcal, 218 kJ per 100 g
   assert.deepEqual(await cells(1043), ['–', '–']); // Apple Juice, per 100 ml
-  assert.match(await page.textContent('#amount-note'), /per 100 ml show no figure/);
+  assert.match(await page.textContent('#amount-note'), /per 100 ml show no figure for a mass/);
   assert.match(await page.textContent('th.for-amount'), /in 250 g/);
   await page.selectOption('#amount-unit', 'ml');
   assert.deepEqual(await cells(1043), ['115', '483']); // 46 kcal, 193 kJ per 100 ml
-  await page.fill('#amount', '-3');
-  assert.match(await page.textContent('#amount-note'), /Enter an amount/);
-  assert.equal(await page.isVisible('th.for-amount'), false);
+  await page.fill('#amount', '0.33');
+  await page.selectOption('#amount-unit', 'l');
+  assert.deepEqual(await cells(1043), ['152', '637']); // half up: 151.8 and 636.9
+  assert.deepEqual(await cells(29), ['–', '–']);
+  for (const bad of ['-3', '0', '1e3', '1.1234567', 'a lot']) {
+    await page.fill('#amount', bad);
+    assert.match(await page.textContent('#amount-note'), /Enter an amount above 0/, bad);
+    assert.equal(await page.isVisible('th.for-amount'), false, bad);
+  }
 });
 
 test('the empty box lists every food, the first rows at once and the rest on request', async (t) => {

@@ -5,25 +5,12 @@
 #include <set>
 #include <string>
 
+#include "host/folded_record_alphabet.h"
 #include "host/text_fold.h"
 #include "host/text_fold_table.h"
-#include "host/utf.h"
-#include "lookup/food_picker.h"
 
 namespace kelvoran::host {
 namespace {
-
-std::set<char32_t> FoldedRecordAlphabet() {
-    std::set<char32_t> alphabet;
-    for (std::int32_t index = 0;; ++index) {
-        const WideView record = FoodPicker(index);
-        if (record == u"Out of range") break;
-        std::u32string folded;
-        for (const char32_t c : Utf16ToUtf32(record)) AppendSearchFold(c, folded);
-        alphabet.insert(folded.begin(), folded.end());
-    }
-    return alphabet;
-}
 
 TEST(TextFoldTable, AnswersAsUtf8procForEveryCodePoint) {
     const std::set<char32_t> alphabet = FoldedRecordAlphabet();
