@@ -61,6 +61,24 @@ def write(folder, seeds):
         (folder / hashlib.sha1(seed).hexdigest()).write_bytes(seed)
 
 
+# The host input fuzzer (fuzz/host_input_fuzzer.cpp): check byte, start, then UTF-8 text.
+DECODE, FIND, FILTER_CHECK, SPLIT = 0, 1, 2, 3
+FIELD_CATEGORY, FIELD_NAME = 1 << 2, 2 << 2
+HOST_INPUT = [
+    (DECODE, 0, b"R\xc3\xb6sti \xe2\x80\x99 \xf0\x9f\x8d\x8e"), (DECODE, 0, b"\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xff"),
+    (DECODE, 0, b"a\xe2\x82"), (FIND, 100, "rosti".encode()), (FIND, 100, "PA\u0302TE\u0301".encode()),
+    (FIND, 0, "mcdonald's".encode()), (FIND, 100, "\uff21\uff30\uff30\uff2c\uff25".encode()),
+    (FIND | FIELD_NAME, 100, b"canned"), (FIND | FIELD_CATEGORY, 100, b"muesli"), (FIND, 2324, b"cal"),
+    (FIND, 0, "stra\u00dfe \ufb01".encode()), (FILTER_CHECK, 100, b"juice;apple;"), (FILTER_CHECK, 100, b"apple;juice"),
+    (FILTER_CHECK, 105, b";;"), (FILTER_CHECK | FIELD_NAME, 100, "pig\u2019s;tail;".encode()),
+    (SPLIT, 0, bytes([209 % 256, 0, 0]) + "x, y".encode("utf-16-le")), (SPLIT, 0, bytes([40, 5, 0]) + b",\x00"),
+]
+
+
+def host_input(check, start, payload):
+    return bytes([check]) + struct.pack("<H", start) + payload
+
+
 def main():
     corpus = pathlib.Path(__file__).resolve().parent / "corpus"
     write(corpus / "food_picker", [encode("", start) for start in PICKER])
@@ -69,6 +87,7 @@ def main():
           searches(TEXT) + [encode(t, s, form, b) for t, s, form, b in TEXT_REPEATED])
     write(corpus / "food_picker_filter",
           searches(FILTER) + [encode(t, s, form, b) for t, s, form, b in FILTER_REPEATED])
+    write(corpus / "host_input", [host_input(*seed) for seed in HOST_INPUT])
 
 
 if __name__ == "__main__":

@@ -7,7 +7,7 @@ _skipped=()
 
 # The Debian packages each part of the build and tests needs.
 declare -A PACKAGE_GROUPS=(
-  [core]="cmake g++ make binutils python3 libgtest-dev"
+  [core]="cmake g++ make binutils python3 libgtest-dev libutf8proc-dev libcli11-dev"
   [bench]="libbenchmark-dev libsqlite3-dev"
   [fuzz]="clang libclang-rt-14-dev llvm"
   [packaging]="pkg-config dpkg-dev file man-db"

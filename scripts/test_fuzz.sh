@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs each export's fuzzer for a bounded time (KELVORAN_FUZZ_SECONDS, default 60 each) and fails on any
+# Runs each export's fuzzer, and the host input layer's, for a bounded time (KELVORAN_FUZZ_SECONDS, default 60 each) and fails on any
 # finding: an answer that differs from the reference model, a crash, a timeout or a sanitizer report.
 # Builds build/fuzz (the fuzz preset, clang). The committed corpus is only read: new inputs go to a
 # temporary folder. Findings are kept in build/fuzz/findings/<export>/ to reproduce them.
@@ -22,7 +22,8 @@ export UBSAN_OPTIONS=print_stacktrace=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0}
 
 failures=0
-for export in food_picker food_picker_text food_picker_filter; do
+fuzzers="food_picker food_picker_text food_picker_filter host_input"
+for export in $fuzzers; do
   fuzzer=build/fuzz/fuzz/${export}_fuzzer
   findings=build/fuzz/findings/$export
   mkdir -p "$work/$export" "$findings"
@@ -43,6 +44,6 @@ for export in food_picker food_picker_text food_picker_filter; do
 done
 
 if [ $failures -ne 0 ]; then
-  echo "fuzz: $failures of 3 fuzzers had findings" >&2
+  echo "fuzz: $failures of $(wc -w <<<"$fuzzers") fuzzers had findings" >&2
   exit 1
 fi

@@ -1,13 +1,18 @@
 // The kelvoran command end to end: the built binary, its output, messages and exit status.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <string>
+#include <csignal>
+#include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "answers.h"
@@ -27,50 +32,110 @@ struct Outcome {
     std::string err;
 };
 
-// Runs the command with the arguments; with close_output, the reader of its stdout goes away at once.
-Outcome RunKelvoran(const std::vector<std::string>& arguments, bool close_output = false) {
-    std::vector<char*> argv = {const_cast<char*>(KELVORAN_CLI)};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+struct Invocation {
+    Invocation(std::vector<std::string> arguments_, std::string input_ = "", std::vector<std::string> environment_ = {},
+               bool close_output_ = false, bool terminal_ = false)
+        : arguments(std::move(arguments_)),
+          input(std::move(input_)),
+          environment(std::move(environment_)),
+          close_output(close_output_),
+          terminal(terminal_) {}
 
-    int out_pipe[2], err_pipe[2];
-    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
+    std::vector<std::string> arguments;
+    std::string input;                     // standard input
+    std::vector<std::string> environment;  // NAME=value, added to ours
+    bool close_output;                     // the reader of stdout goes away at once
+    bool terminal;                         // stdout is a terminal
+};
+
+Outcome Run(const Invocation& run) {
+    std::vector<char*> argv = {const_cast<char*>(KELVORAN_CLI)};
+    for (const std::string& a : run.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::string_view(*e).rfind("NO_COLOR=", 0) != 0) environment.emplace_back(*e);
+    }
+    environment.insert(environment.end(), run.environment.begin(), run.environment.end());
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
+    int terminal_side = -1;
+    if (run.terminal) {  // a pseudo-terminal in place of the output pipe
+        close(out_pipe[0]);
+        close(out_pipe[1]);
+        out_pipe[0] = posix_openpt(O_RDWR | O_NOCTTY);
+        if (out_pipe[0] < 0 || grantpt(out_pipe[0]) != 0 || unlockpt(out_pipe[0]) != 0) return {};
+        out_pipe[1] = terminal_side = open(ptsname(out_pipe[0]), O_RDWR | O_NOCTTY);
+        termios settings;
+        tcgetattr(terminal_side, &settings);
+        cfmakeraw(&settings);  // no CR added to each LF
+        tcsetattr(terminal_side, TCSANOW, &settings);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-    for (const int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
+    for (const int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
         posix_spawn_file_actions_addclose(&actions, fd);
     }
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, KELVORAN_CLI, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, KELVORAN_CLI, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    close(in_pipe[0]);
     close(out_pipe[1]);
     close(err_pipe[1]);
-    if (close_output) close(out_pipe[0]);
+    if (run.close_output) close(out_pipe[0]);
+    fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+    signal(SIGPIPE, SIG_IGN);
 
     Outcome outcome;
-    std::array<pollfd, 2> fds = {{{close_output ? -1 : out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}}};
+    std::size_t written = 0;
+    std::array<pollfd, 3> fds = {{{run.close_output ? -1 : out_pipe[0], POLLIN, 0},
+                                  {err_pipe[0], POLLIN, 0},
+                                  {in_pipe[1], POLLOUT, 0}}};
+    if (run.input.empty()) {
+        close(in_pipe[1]);
+        fds[2].fd = -1;
+    }
     std::string* sinks[] = {&outcome.out, &outcome.err};
     while (spawned == 0 && (fds[0].fd >= 0 || fds[1].fd >= 0)) {
         if (poll(fds.data(), fds.size(), -1) < 0) break;
-        for (std::size_t i = 0; i < fds.size(); ++i) {
+        if (fds[2].fd >= 0 && fds[2].revents != 0) {
+            const ssize_t put = write(fds[2].fd, run.input.data() + written, run.input.size() - written);
+            if (put > 0) written += static_cast<std::size_t>(put);
+            if (put < 0 || written == run.input.size()) {
+                close(fds[2].fd);
+                fds[2].fd = -1;
+            }
+        }
+        for (std::size_t i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             char buffer[65536];
             const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
             if (got > 0) {
                 sinks[i]->append(buffer, static_cast<std::size_t>(got));
-            } else {
+            } else {  // the end, or for a terminal EIO once the command has closed it
                 close(fds[i].fd);
                 fds[i].fd = -1;
             }
         }
     }
+    if (fds[2].fd >= 0) close(fds[2].fd);
     int wait_status = 0;
     if (spawned == 0 && waitpid(pid, &wait_status, 0) == pid && WIFEXITED(wait_status)) {
         outcome.status = WEXITSTATUS(wait_status);
     }
     return outcome;
+}
+
+// Runs the command with the arguments; with close_output, the reader of its stdout goes away at once.
+Outcome RunKelvoran(const std::vector<std::string>& arguments, bool close_output = false) {
+    return Run({arguments, "", {}, close_output, false});
 }
 
 std::string Record(int index) { return Utf8(FoodPicker(index)); }
@@ -84,7 +149,7 @@ std::string RawListing(const std::vector<int>& indices) {
 
 std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
-constexpr const char* kUsageLine = "usage: kelvoran {get|find|filter|categories} [options] [arguments]\n";
+constexpr const char* kUsageLine = "usage: kelvoran {get|find|filter|categories|help} [options] [arguments]\n";
 
 TEST(KelvoranCommand, PrintsRecordsInEachForm) {
     const struct {
@@ -120,7 +185,7 @@ TEST(KelvoranCommand, PrintsRecordsInEachForm) {
          "0-CannedFruit,Applesauce,100g,62 cal,260 kJ\n6-CannedFruit,Canned Crushed Pineapple,100g,53 cal,223 kJ\n"},
         {{"find", "cal", "--from", "2224", "--raw"}, "2224-Spreads,Wild Honey,100g,286 cal,1201 kJ\n"},
         // UTF-8 in, letter case ignored for the accented letter too, UTF-8 out.
-        {{"find", "R\u00D6STI", "--raw"}, "154-PotatoProducts,R\u00F6sti,100g,138 cal,580 kJ\n"},
+        {{"find", "R\u00D6STI", "--raw", "--exact"}, "154-PotatoProducts,R\u00F6sti,100g,138 cal,580 kJ\n"},
         {{"find", "pig\u2019s tail", "--json"},
          "{\"index\":680,\"category\":\"Pork\",\"food\":\"Pig\u2019s Tail\",\"portion\":\"100g\",\"kcal\":396,"
          "\"kJ\":1663}\n"},
@@ -139,6 +204,7 @@ TEST(KelvoranCommand, PrintsRecordsInEachForm) {
 TEST(KelvoranCommand, ListsExactlyWhatAPlainScanFinds) {
     using kelvoran::testing::PlainFilter;
     using kelvoran::testing::PlainFind;
+    EXPECT_EQ(RunKelvoran({"find", "e", "--raw", "--exact"}).out, RawListing(PlainFind("e")));
     EXPECT_EQ(RunKelvoran({"find", "e", "--raw"}).out, RawListing(PlainFind("e")));
     EXPECT_EQ(RunKelvoran({"find", "JUICE", "--raw", "--from", "-5"}).out, RawListing(PlainFind("juice")));
     EXPECT_EQ(RunKelvoran({"filter", "juice;apple;", "--raw"}).out, RawListing(PlainFilter("juice;apple;")));
@@ -182,7 +248,7 @@ TEST(KelvoranCommand, NothingFoundExitsOneNamingWhatWasAsked) {
     } cases[] = {
         {{"find", "zzqx"}, "", "kelvoran: no food contains 'zzqx'\n"},
         {{"find", "apple", "--from", "2225"}, "", "kelvoran: no food contains 'apple' from index 2225\n"},
-        {{"find", "Pig's"}, "", "kelvoran: no food contains 'Pig's'\n"},  // the record has ’, not '
+        {{"find", "Pig's", "--exact"}, "", "kelvoran: no food contains 'Pig's'\n"},  // the record has ’, not '
         {{"filter", "juice;zzqx;"}, "", "kelvoran: no food matches the query 'juice;zzqx;'\n"},
         {{"get", "2225"}, "", "kelvoran: index 2225 is out of range (0 to 2224)\n"},
         {{"get", "-1", "--raw"}, "", "kelvoran: index -1 is out of range (0 to 2224)\n"},
@@ -250,6 +316,295 @@ TEST(KelvoranCommand, ABrokenPipeEndsQuietly) {
     const Outcome outcome = RunKelvoran({"find", "e"}, /*close_output=*/true);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
+}
+
+// Expected answers written from the records as FoodPicker gives them.
+std::string RawRecords(const std::vector<int>& indices) {
+    std::string out;
+    for (const int i : indices) out += Record(i) + "\n";
+    return out;
+}
+
+struct Case {
+    Invocation run;
+    std::string out;
+    std::string err;
+    int status;
+};
+
+void ExpectOutcomes(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        std::string called;
+        for (const std::string& a : c.run.arguments) called += " " + a.substr(0, 40);
+        const Outcome outcome = Run(c.run);
+        EXPECT_EQ(outcome.status, c.status) << called;
+        EXPECT_EQ(outcome.out, c.out) << called;
+        EXPECT_EQ(outcome.err, c.err) << called;
+    }
+}
+
+TEST(KelvoranCommand, SearchesForgivinglyByDefault) {
+    ExpectOutcomes({
+        {{{"find", "rosti", "--first", "--raw"}}, RawListing({154}), "", 0},
+        {{{"find", "\uFF32\uFF2F\uFF33\uFF34\uFF29", "--first", "--raw"}}, RawListing({154}), "", 0},  // full width
+        {{{"find", "PATE", "--field", "name", "--raw"}}, RawListing({2193, 2199, 2209}), "", 0},
+        {{{"find", "pa\u0302te\u0301 (720)", "--raw"}}, RawListing({2209}), "", 0},  // decomposed â and é
+        {{{"find", "mcdonald's", "--raw"}}, RawListing({276, 1021}), "", 0},
+        {{{"find", "McDonald`s", "--raw"}}, RawListing({276, 1021}), "", 0},
+        {{{"find", "Pig's", "--raw"}}, RawListing({680, 681}), "", 0},
+        {{{"filter", "rosti;potato;", "--raw"}}, RawListing({154}), "", 0},
+        // --exact is the library's own search.
+        {{{"find", "Pig's", "-e"}}, "", "kelvoran: no food contains 'Pig's'\n", 1},
+        {{{"filter", "rosti;potato;", "--exact", "--raw"}}, "", "kelvoran: no food matches the query 'rosti;potato;'\n", 1},
+        {{{"filter", "pig\u2019s;tail;", "--exact", "--raw"}}, RawListing({680}), "", 0},
+    });
+}
+
+TEST(KelvoranCommand, SearchesOneField) {
+    ExpectOutcomes({
+        {{{"find", "canned", "--field", "category", "--count"}}, "29\n", "", 0},
+        {{{"find", "canned", "-k", "name", "-c"}}, "12\n", "", 0},
+        {{{"find", "100", "--field", "name", "--raw"}}, RawListing({915}), "", 0},  // not the portions
+        {{{"find", "100", "--count"}}, "2225\n", "", 0},
+        {{{"find", "muesli", "--field", "category", "--first", "--raw"}}, RawListing({1399}), "", 0},
+        {{{"find", "(720), pate", "--field=food", "--raw"}}, RawListing({2209}), "", 0},
+        {{{"find", "fruit,canned", "--field", "name"}}, "", "kelvoran: no food name contains 'fruit,canned'\n", 1},
+        {{{"find", "juicy", "--field", "category"}}, "", "kelvoran: no category contains 'juicy'\n", 1},
+        {{{"filter", "zzqx;", "--field", "name", "--from", "7"}}, "",
+         "kelvoran: no food name matches the query 'zzqx;' from index 7\n", 1},
+    });
+}
+
+TEST(KelvoranCommand, AddsTheEnergyOfAnAmount) {
+    const std::string other_unit =
+        "kelvoran: 250g is a mass: records given per 100ml show no energy for it (no density is assumed)\n";
+    ExpectOutcomes({
+        {{{"get", "1043", "--amount", "330ml", "--json"}},
+         R"({"index":1043,"category":"(Fruit)Juices","food":"Apple Juice","portion":"100ml","kcal":46,"kJ":193,)"
+         R"("amount":"330ml","amount_kcal":152,"amount_kJ":637})" "\n",  // 151.8 and 636.9
+         "", 0},
+        {{{"get", "0", "1043", "1044", "--amount", "250g"}},
+         "index  category       food                          portion  kcal   kJ  kcal/250g  kJ/250g\n"
+         "    0  CannedFruit    Applesauce                    100g       62  260        155      650\n"
+         " 1043  (Fruit)Juices  Apple Juice                   100ml      46  193\n"
+         " 1044  (Fruit)Juices  Apple Juice from Concentrate  100ml      47  197\n",
+         other_unit, 0},  // said once
+        {{{"get", "0", "1043", "-a", "1.5kg", "--csv"}},
+         "index,category,food,portion,kcal,kJ,amount,amount_kcal,amount_kJ\r\n"
+         "0,CannedFruit,Applesauce,100g,62,260,1.5kg,930,3900\r\n"
+         "1043,(Fruit)Juices,Apple Juice,100ml,46,193,1.5kg,,\r\n",
+         "kelvoran: 1.5kg is a mass: records given per 100ml show no energy for it (no density is assumed)\n", 0},
+        {{{"find", "cod liver", "--amount=2 L", "--tsv"}},
+         "index\tcategory\tfood\tportion\tkcal\tkJ\tamount\tamount_kcal\tamount_kJ\n"
+         "1751\tOils&Fats\tCod Liver Oil\t100ml\t1000\t4200\t2l\t20000\t84000\n",
+         "", 0},
+        {{{"get", "615", "--amount", "0.001g", "--tsv"}},  // 163 kcal a 100 g: 0.00163 rounds to 0
+         "index\tcategory\tfood\tportion\tkcal\tkJ\tamount\tamount_kcal\tamount_kJ\n"
+         "615\tMeat\tHam\t100g\t163\t685\t0.001g\t0\t0\n",
+         "", 0},
+    });
+}
+
+TEST(KelvoranCommand, AnswersEachLineOfABatch) {
+    const std::string long_line(1 << 20, 'a');
+    const std::string path = testing::TempDir() + "kelvoran_queries.txt";
+    std::ofstream(path, std::ios::binary) << "juice;apple;\nrosti;\n";
+    ExpectOutcomes({
+        {{{"find", "-", "--limit", "1", "--tsv"}, "apple\nrosti\n"},
+         "query\tindex\tcategory\tfood\tportion\tkcal\tkJ\n"
+         "apple\t0\tCannedFruit\tApplesauce\t100g\t62\t260\n"
+         "rosti\t154\tPotatoProducts\tR\u00F6sti\t100g\t138\t580\n",
+         "", 0},
+        {{{"filter", "--file", path, "-n", "1", "--json"}},
+         R"({"query":"juice;apple;","index":1042,"category":"(Fruit)Juices","food":"Apple & Grape","portion":"100ml","kcal":50,"kJ":210})" "\n"
+         "{\"query\":\"rosti;\",\"index\":154,\"category\":\"PotatoProducts\",\"food\":\"R\u00F6sti\",\"portion\":\"100g\","
+         "\"kcal\":138,\"kJ\":580}\n",
+         "", 0},
+        {{{"find", "-", "--first"}, "meat,ham,\r\nrosti\n"},  // one table for the batch; CR LF ends a line too
+         "query      index  category        food   portion  kcal   kJ\n"
+         "meat,ham,    615  Meat            Ham    100g      163  685\n"
+         "rosti        154  PotatoProducts  R\u00F6sti  100g      138  580\n",
+         "", 0},
+        // A line that is no text is named; the others are answered, and the status says so.
+        {{{"find", "-", "--count"}, "apple\n\xFF\xFE\nzzqx\nro\xCC\x88sti\n"}, "28\n0\n4\n",
+         "kelvoran: line 2 is not valid UTF-8\nkelvoran: line 3: no food contains 'zzqx'\n", 2},
+        {{{"find", "-", "--count"}, std::string("apple\nap\0ple\n", 13)}, "28\n",
+         "kelvoran: line 2 holds a NUL character\n", 2},
+        // A line of any length: 1 MB is contained in no record.
+        {{{"find", "-", "--count"}, "apple\n" + long_line + "\nrosti\n"}, "28\n0\n4\n",
+         "kelvoran: line 2: no food contains '" + long_line.substr(0, 60) + "\u2026'\n", 1},
+        {{{"find", "-", "--count", "--exact"}, "apple\n" + long_line + "\n"}, "28\n0\n",
+         "kelvoran: line 2: no food contains '" + long_line.substr(0, 60) + "\u2026'\n", 1},
+        {{{"filter", "-", "-c"}, "juice;apple\n"}, RunKelvoran({"filter", "juice;", "-c"}).out,
+         "kelvoran: line 1: 'apple' is no term: only text closed by ';' counts\n", 0},
+        {{{"find", "--file", "/nonexistent/queries"}}, "",
+         "kelvoran: cannot read '/nonexistent/queries': No such file or directory\n", 2},
+    });
+}
+
+TEST(KelvoranCommand, WritesFormsForScripts) {
+    ExpectOutcomes({
+        {{{"get", "1399", "2209", "--csv"}},
+         "index,category,food,portion,kcal,kJ\r\n"
+         "1399,\"Oatmeal,Muesli&Cereals\",Bran Flakes,100g,356,1495\r\n"
+         "2209,Spreads,\"P\u00E2t\u00E9 (720), Pate\",100g,319,1340\r\n",
+         "", 0},
+        {{{"get", "0", "--tsv"}}, "index\tcategory\tfood\tportion\tkcal\tkJ\n0\tCannedFruit\tApplesauce\t100g\t62\t260\n", "", 0},
+        {{{"find", "-", "--tsv", "-n1"}, "juice\tapple\\;\n"}, "", "kelvoran: line 1: no food contains 'juice\\tapple\\\\;'\n", 1},
+        {{{"find", "apple", "--count"}}, "28\n", "", 0},
+        {{{"find", "zzqx", "--count"}}, "0\n", "kelvoran: no food contains 'zzqx'\n", 1},
+        {{{"get", "0", "5000", "-c"}}, "1\n", "kelvoran: index 5000 is out of range (0 to 2224)\n", 1},
+        {{{"find", "apple", "--quiet"}}, "", "", 0},
+        {{{"find", "zzqx", "-q"}}, "", "", 1},
+        {{{"get", "5000", "-q"}}, "", "", 1},
+    });
+    const Outcome categories = RunKelvoran({"categories", "--csv"});
+    EXPECT_EQ(categories.out.substr(0, categories.out.find("\r\n", 40) + 2),
+              "category,first,last,records,100g,100ml\r\nCannedFruit,0,28,29,29,0\r\n");
+    EXPECT_NE(categories.out.find("\r\n\"Oatmeal,Muesli&Cereals\",1399,1474,76,76,0\r\n"), std::string::npos);
+}
+
+TEST(KelvoranCommand, HighlightsMatchesOnATerminal) {
+    const std::string marked =
+        "index  category     food        portion  kcal   kJ\n"
+        "    0  CannedFruit  \x1b[1;31mApple\x1b[0msauce  100g       62  260\n";
+    const std::string plain =
+        "index  category     food        portion  kcal   kJ\n"
+        "    0  CannedFruit  Applesauce  100g       62  260\n";
+    const std::vector<std::string> first_apple = {"find", "apple", "--first"};
+    auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> arguments = first_apple;
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return arguments;
+    };
+    ExpectOutcomes({
+        {{first_apple, "", {}, false, true}, marked, "", 0},
+        {{first_apple, "", {"NO_COLOR=1"}, false, true}, plain, "", 0},
+        {{first_apple, "", {"NO_COLOR="}, false, true}, marked, "", 0},  // set but empty: no effect
+        {{with({"--color=never"}), "", {}, false, true}, plain, "", 0},
+        {{first_apple}, plain, "", 0},  // a pipe
+        {{with({"--color", "always"})}, marked, "", 0},
+        {{with({"--color=always"}), "", {"NO_COLOR=1"}}, marked, "", 0},  // asked for on the command line
+        {{with({"--exact", "--color=always"})}, marked, "", 0},
+        {{{"filter", "juice;apple;", "--first", "--color=always"}},
+         "index  category       food           portion  kcal   kJ\n"
+         " 1042  (Fruit)\x1b[1;31mJuice\x1b[0ms  \x1b[1;31mApple\x1b[0m & Grape  100ml      50  210\n",
+         "", 0},
+        {{{"find", "r\u00F6sti", "--color=always", "--first"}},
+         "index  category        food   portion  kcal   kJ\n"
+         "  154  PotatoProducts  \x1b[1;31mR\u00F6sti\x1b[0m  100g      138  580\n",
+         "", 0},
+        {{{"find", "apple", "--first", "--json", "--color=always"}},
+         R"({"index":0,"category":"CannedFruit","food":"Applesauce","portion":"100g","kcal":62,"kJ":260})" "\n", "", 0},
+    });
+}
+
+TEST(KelvoranCommand, ReadsOptionsAsOtherToolsDo) {
+    const std::string help = RunKelvoran({"find", "--help"}).out;
+    ExpectOutcomes({
+        {{{"find", "apple", "--limit=2", "--raw"}}, RawListing({0, 6}), "", 0},
+        {{{"find", "apple", "-n", "2", "--raw"}}, RawListing({0, 6}), "", 0},
+        {{{"find", "apple", "-n2", "--raw"}}, RawListing({0, 6}), "", 0},
+        {{{"find", "apple", "--limit", "1", "--limit", "3", "-c"}}, "3\n", "", 0},  // the last one wins
+        {{{"find", "apple", "--limit", "3", "--first", "-c"}}, "1\n", "", 0},
+        {{{"find", "apple", "--first", "--limit", "3", "-c"}}, "3\n", "", 0},
+        {{{"find", "apple", "--from", "100", "--from=7", "-s", "1", "-n1", "--raw"}}, RawListing({6}), "", 0},
+        {{{"find", "apple", "--field", "category", "--field", "name", "-c"}},
+         RunKelvoran({"find", "apple", "--field", "name", "-c"}).out, "", 0},
+        {{{"find", "-jqc", "apple"}}, "", "kelvoran: --json and --quiet exclude each other\n" + std::string(kUsageLine), 2},
+        {{{"find", "apple", "-n1", "-j", "--json"}},
+         R"({"index":0,"category":"CannedFruit","food":"Applesauce","portion":"100g","kcal":62,"kJ":260})" "\n", "", 0},
+        {{{"help", "find"}}, help, "", 0},
+        {{{"find", "--", "-zzqx"}}, "", "kelvoran: no food contains '-zzqx'\n", 1},
+    });
+    EXPECT_EQ(help.rfind("usage: kelvoran find", 0), 0u);
+    EXPECT_EQ(RunKelvoran({"help"}).out, RunKelvoran({"--help"}).out);
+}
+
+TEST(KelvoranCommand, MendedDefects) {
+    const std::string huge(100'000, 'x');
+    ExpectOutcomes({
+        // An error keeps its status when the reader goes away.
+        {{{"get", "99999", "0"}, "", {}, true}, "", "kelvoran: index 99999 is out of range (0 to 2224)\n", 1},
+        {{{"find", "-", "-c"}, "zzqx\napple\n", {}, true}, "", "kelvoran: line 1: no food contains 'zzqx'\n", 1},
+        // Numbers of any length.
+        {{{"get", "0000000000001", "--raw"}}, RawRecords({1}), "", 0},
+        {{{"get", "000000000000000000000000000002224", "+7", "--raw"}}, RawRecords({2224, 7}), "", 0},
+        {{{"get", "-0000000000001"}}, "", "kelvoran: index -1 is out of range (0 to 2224)\n", 1},
+        {{{"find", "apple", "--from", "-0000000000000000005", "-n1", "--raw"}}, RawListing({0}), "", 0},
+        // Echoed texts stay one line, escape what a terminal acts on, and are cut.
+        {{{"find", "a\nb"}}, "", "kelvoran: no food contains 'a\\nb'\n", 1},
+        {{{"find", "\x1b[31mred\\"}}, "", "kelvoran: no food contains '\\x1b[31mred\\\\'\n", 1},
+        {{{"find", "a\u202Eb\u2028"}}, "", "kelvoran: no food contains 'a\\u{202E}b\\u{2028}'\n", 1},
+        {{{"find", huge}}, "", "kelvoran: no food contains '" + huge.substr(0, 60) + "\u2026'\n", 1},
+        {{{"get", "\xFF\n"}}, "", "kelvoran: INDEX '\\xff\\n' is not a whole number within 32 bits\n" + std::string(kUsageLine), 2},
+        // Text after the last ';' is no term: as the library, with a warning.
+        {{{"filter", "raisin;bran;crunch", "--raw"}}, RunKelvoran({"filter", "raisin;bran;", "--raw"}).out,
+         "kelvoran: 'crunch' is no term: only text closed by ';' counts\n", 0},
+        {{{"filter", "juice", "-c"}}, "2225\n", "kelvoran: 'juice' is no term: only text closed by ';' counts\n", 0},
+        {{{"find", "apple", "--limit", "1", "--limit", "5", "-c"}}, "5\n", "", 0},
+    });
+}
+
+// Every usage error the command can give, and the man page names each of them.
+TEST(KelvoranCommand, EveryUsageErrorIsInTheManPage) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+        std::string in_man_page;  // how the man page lists it
+    } cases[] = {
+        {{}, "missing command", "missing command"},
+        {{"lookup"}, "unknown command 'lookup'", "unknown command"},
+        {{"help", "lookup"}, "unknown command 'lookup'", "unknown command"},
+        {{"help", "get", "find"}, "help takes one COMMAND at most", "help takes one COMMAND at most"},
+        {{"find", "--colour", "x"}, "unknown option '--colour'", "unknown option"},
+        {{"--json", "get", "0"}, "options follow the command: '--json'", "options follow the command"},
+        {{"find"}, "find needs one TEXT", "needs one TEXT"},
+        {{"filter", "a", "b"}, "filter needs one QUERY (quote it if it holds spaces)", "needs one QUERY"},
+        {{"find", "x", "--file", "f"}, "TEXT and --file exclude each other", "and --file exclude each other"},
+        {{"get"}, "get needs at least one INDEX", "get needs at least one INDEX"},
+        {{"categories", "x"}, "categories takes no arguments", "categories takes no arguments"},
+        {{"get", "1.5"}, "INDEX '1.5' is not a whole number within 32 bits", "is not a whole number within 32 bits"},
+        {{"find", "x", "-s", "4294967296"}, "--from '4294967296' is not a whole number within 32 bits",
+         "is not a whole number within 32 bits"},
+        {{"find", "x", "--from"}, "--from needs a value", "needs a value"},
+        {{"find", "x", "-n", "0"}, "--limit '0' is not a whole number from 1 to 2147483647",
+         "is not a whole number from 1 to 2147483647"},
+        {{"find", "x", "--field", "label"}, "--field 'label' is not name, category or record",
+         "is not name, category or record"},
+        {{"find", "x", "--exact", "--field", "name"}, "--field does not combine with --exact: the library searches whole records",
+         "does not combine with --exact"},
+        {{"get", "0", "--amount", "250"}, "--amount '250' is not an amount such as 250g, 330ml, 1.5kg or 2l (above 0, up to 1000000kg)",
+         "is not an amount"},
+        {{"get", "0", "--amount", "0g"}, "--amount '0g' is not an amount such as 250g, 330ml, 1.5kg or 2l (above 0, up to 1000000kg)",
+         "is not an amount"},
+        {{"get", "0", "--amount", "1.0000001kg"},
+         "--amount '1.0000001kg' is not an amount such as 250g, 330ml, 1.5kg or 2l (above 0, up to 1000000kg)", "is not an amount"},
+        {{"get", "0", "-a", "1g", "--raw"}, "--amount does not combine with --raw", "--amount does not combine with --raw"},
+        {{"categories", "-a", "1g"}, "--amount does not apply to categories", "does not apply to categories"},
+        {{"categories", "--count"}, "--count does not apply to categories", "does not apply to categories"},
+        {{"find", "x", "--color", "yes"}, "--color 'yes' is not auto, always or never", "is not auto, always or never"},
+        {{"get", "0", "--first"}, "--first applies to find and filter only", "applies to find and filter only"},
+        {{"get", "0", "--file", "f"}, "--file applies to find and filter only", "applies to find and filter only"},
+        {{"find", "x", "--json", "--raw"}, "--json and --raw exclude each other", "exclude each other"},
+        {{"find", "\xFF"}, "TEXT is not valid UTF-8", "is not valid UTF-8"},
+        {{"filter", "a\xC3;"}, "QUERY is not valid UTF-8", "is not valid UTF-8"},
+    };
+    std::ifstream man_file(KELVORAN_MAN_PAGE);
+    std::string man((std::istreambuf_iterator<char>(man_file)), std::istreambuf_iterator<char>());
+    // As the text reads once formatted: no font changes, no escaped hyphens.
+    for (const std::string escape : {"\\fB", "\\fI", "\\fR", "\\fP"}) {
+        for (std::size_t at; (at = man.find(escape)) != std::string::npos;) man.erase(at, escape.size());
+    }
+    for (std::size_t at; (at = man.find("\\-")) != std::string::npos;) man.replace(at, 2, "-");
+    ASSERT_FALSE(man.empty());
+    for (const auto& c : cases) {
+        const Outcome outcome = RunKelvoran(c.arguments);
+        EXPECT_EQ(outcome.status, 2) << c.message;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "kelvoran: " + c.message + "\n" + kUsageLine);
+        EXPECT_NE(man.find(c.in_man_page), std::string::npos) << "the man page lacks: " << c.in_man_page;
+    }
 }
 
 }  // namespace

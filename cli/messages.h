@@ -1,0 +1,19 @@
+// Texts from the command line shown back in messages: always one line, nothing that a terminal
+// acts on, and of bounded length however long the text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kelvoran::cli {
+
+// How many characters of a text a message shows before cutting it with "…".
+inline constexpr std::size_t kQuotedCharacters = 60;
+
+// 'text' in single quotes: control and line-breaking characters and bidirectional controls
+// escaped (\n, \t, \x1b, \u{2028}), bytes that are not UTF-8 shown as \xNN, a backslash as \\,
+// and the text cut after kQuotedCharacters characters.
+std::string Quote(std::string_view text);
+
+}  // namespace kelvoran::cli
