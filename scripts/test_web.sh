@@ -19,15 +19,16 @@ done
 echo "== wasm: configure, build"
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm -- --no-print-directory >/dev/null
-echo "== ci: the native answers to compare with"
+echo "== ci: the native answers and the kelvoran command to compare with"
 [ -f build/ci/CMakeCache.txt ] || cmake --preset ci >/dev/null
-cmake --build --preset ci --target kelvoran_web_answers -- --no-print-directory >/dev/null
+cmake --build --preset ci --target kelvoran_web_answers kelvoran_cli -- --no-print-directory >/dev/null
 
 echo "== web: npm ci, then the module, the package and the page"
 (cd web && npm ci --no-audit --no-fund --loglevel=error)
 export KELVORAN_NATIVE_ANSWERS=$PWD/build/ci/web/kelvoran_web_answers
 export KELVORAN_PACKAGE=$PWD/build/wasm/web/package
 export KELVORAN_SITE=$PWD/build/wasm/web/site
+export KELVORAN_CLI=$PWD/build/ci/cli/kelvoran
 node --test web/test/module.test.mjs web/test/package.test.mjs web/test/page.test.mjs
 
 report_skips

@@ -11,6 +11,7 @@ import { chromium } from 'playwright-core';
 import { serve } from '../serve.mjs';
 import { nativeAnswers, siteDir } from './native.mjs';
 
+const cli = process.env.KELVORAN_CLI ?? resolve(siteDir, '../../../ci/cli/kelvoran');
 const screenshots = process.env.KELVORAN_SCREENSHOTS ?? resolve(siteDir, '../screenshots');
 const executablePath = process.env.KELVORAN_CHROMIUM ?? execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
 const TRANSFER_LIMIT = 250 * 1024;
@@ -84,6 +85,22 @@ test('typing apple shows, at every keystroke, the rows of the forgiving search; 
   assert.deepEqual(await shownIndices(page), listed);
   const first = await page.$$eval('#rows tr:first-child td', (cells) => cells.map((cell) => cell.textContent));
   assert.deepEqual(first.slice(0, 3), ['CannedFruit', 'Applesauce' + 'CannedFruit · 100g', '100g']);
+});
+
+test('typing apple shows the rows `kelvoran find apple --json` prints, field by field', async (t) => {
+  const { page } = await openPage(t);
+  const printed = execFileSync(cli, ['find', 'apple', '--json'], { encoding: 'utf8' }).trim().split('\n').map((line) => JSON.parse(line));
+  await type(page, 'apple');
+  const shown = await page.$$eval('#rows tr', (rows) => rows.map((row) => ({
+    index: Number(row.dataset.index),
+    category: row.querySelector('td.category').textContent,
+    food: row.querySelector('td.food .name').textContent,
+    portion: row.querySelector('td.portion').textContent,
+    kcal: Number(row.querySelector('td.kcal .figure').textContent),
+    kJ: Number(row.querySelector('td.kj').textContent),
+  })));
+  assert.ok(printed.length > 20);
+  assert.deepEqual(shown, printed);
 });
 
 test('rosti and RÖSTI find Rösti; exact RÖSTI too, exact rosti does not', async (t) => {
