@@ -29,7 +29,7 @@ export declare class Kelvoran {
   readonly foodCount: number;
   /** The 44 categories in table order. */
   readonly categories: readonly Category[];
-  /** Bytes of the module's memory; it grows only for a text longer than any passed before. */
+  /** Bytes of the module's memory: it grows with the longest text passed, never with the number of calls. */
   readonly memoryBytes: number;
   /** The record at index, or null outside 0 to foodCount - 1. */
   get(index: number): Food | null;

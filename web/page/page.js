@@ -13,6 +13,7 @@ const amountField = $('amount');
 const amountUnit = $('amount-unit');
 const amountNote = $('amount-note');
 const termList = $('terms');
+const queryHint = $('query-hint');
 const count = $('count');
 const rows = $('rows');
 const showAll = $('show-all');
@@ -182,6 +183,8 @@ function update() {
   count.textContent = describe(foods.length, range);
   showTerms();
   setSortHeads();
+  query.placeholder = termsMode.checked ? 'apple; juice' : "apple, rosti, mcdonald's";
+  queryHint.textContent = `${exact.checked ? 'Exact: letter case is ignored, accents count.' : 'Letter case and accents are ignored.'} Use ↓ and ↑ to move through the results.`;
 }
 
 function sortBy(key, firstDescending) {
