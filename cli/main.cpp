@@ -124,10 +124,10 @@ constexpr const char* kHelp[] = {
     "  --color WHEN         highlight the matched terms: auto, always, never\n"
     "  kelvoran filter 'juice;apple;'\n",
     // categories
-    "usage: kelvoran categories [-j, --json | --tsv | --csv]\n"
+    "usage: kelvoran categories [--json|--tsv|--csv]\n"
     "\n"
     "Lists the food categories in table order with their first and last index,\n"
-    "record count and portions.\n",
+    "record count and portions. -j is --json.\n",
     // help
     "usage: kelvoran help [COMMAND]\n"
     "\n"
@@ -262,6 +262,7 @@ std::string Marked(const Cell& cell) {
 // Prints rows in a form; the header once per run for TSV and CSV.
 void PrintRows(const std::vector<Column>& columns, const std::vector<std::vector<Cell>>& rows, Form form) {
     static bool header_written = false;
+    if (rows.empty()) return;
     std::string out;
     if (form == Form::kJson) {
         for (const auto& row : rows) {
@@ -291,7 +292,6 @@ void PrintRows(const std::vector<Column>& columns, const std::vector<std::vector
             out += line_end;
         }
     } else {
-        if (rows.empty()) return;
         std::vector<std::size_t> widths;
         for (const Column& column : columns) widths.push_back(DisplayWidth(column.heading));
         for (const auto& row : rows) {

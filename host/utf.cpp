@@ -43,6 +43,7 @@ bool DecodeUtf8(std::string_view utf8, Emit emit) {
 }  // namespace
 
 std::optional<char32_t> NextUtf8(std::string_view utf8, std::size_t& position) {
+    if (position >= utf8.size()) return std::nullopt;
     const auto lead = static_cast<unsigned char>(utf8[position]);
     std::size_t extra;
     char32_t code;

@@ -15,7 +15,7 @@ using WideView = std::basic_string_view<KelvoranWideChar>;
 
 // The code point that begins at position, which moves past it; for an ill-formed sequence
 // (overlong, surrogate, above U+10FFFF, cut short, a stray continuation byte) null, and
-// position moves one byte on. Position must be below utf8.size().
+// position moves one byte on. At the end of the text null, and position stays.
 std::optional<char32_t> NextUtf8(std::string_view utf8, std::size_t& position);
 
 // Null when the text is not well-formed UTF-8.
