@@ -218,6 +218,23 @@ test('bad input: a 1 MB paste, control characters, emoji, lone surrogates and ma
   assert.match(await countText(page), /^\d+ foods found$/);
 });
 
+test('in the browser too, the module memory is the same after 10,000 queries as after one of each', async (t) => {
+  const { page } = await openPage(t);
+  const [before, after] = await page.evaluate(async () => {
+    const { load } = await import('./kelvoran.js');
+    const kelvoran = await load();
+    const queries = ['ab'.repeat(1 << 19), '🍎\ud800', 'apple;juice;', '\u0001\u0007', 'rösti', ''];
+    for (const q of queries) { kelvoran.search(q); kelvoran.searchTerms(q); kelvoran.find(q); kelvoran.filter(q); }
+    const first = kelvoran.memoryBytes;
+    for (let i = 0; i < 10000; ++i) {
+      const q = queries[1 + (i % (queries.length - 1))];
+      [() => kelvoran.search(q), () => kelvoran.searchTerms(q), () => kelvoran.find(q), () => kelvoran.filter(q)][i % 4]();
+    }
+    return [first, kelvoran.memoryBytes];
+  });
+  assert.equal(after, before);
+});
+
 test('the page loads its own files only, at most 250 KB, the module as application/wasm', async (t) => {
   const { page, transferred } = await openPage(t);
   await page.waitForLoadState('networkidle');
