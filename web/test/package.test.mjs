@@ -6,6 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 import { packageDir } from './native.mjs';
 
@@ -45,4 +46,33 @@ test('npm pack makes a package that installs into a fresh project and answers un
   const manifest = JSON.parse(readFileSync(join(project, 'node_modules/kelvoran/package.json'), 'utf8'));
   assert.equal(manifest.types, './kelvoran.d.ts');
   assert.equal(manifest.type, 'module');
+
+  // The types, as a TypeScript host sees them through the package: right uses compile, wrong ones not.
+  const tsc = fileURLToPath(new URL('../node_modules/typescript/bin/tsc', import.meta.url));
+  const compile = (source) => {
+    writeFileSync(join(project, 'use.ts'), source);
+    try {
+      execFileSync('node', [tsc, '--noEmit', '--strict', '--module', 'node16', '--moduleResolution', 'node16',
+        '--target', 'es2022', '--lib', 'es2022,dom', 'use.ts'], { cwd: project, encoding: 'utf8' });
+      return '';
+    } catch (error) {
+      return error.stdout;
+    }
+  };
+  assert.equal(compile(`
+    import { load, type Food, type Category } from 'kelvoran';
+    const kelvoran = await load();
+    const food: Food | null = kelvoran.find('apple', 1);
+    const kcal: number | undefined = food?.kcal;
+    const all: Food[] = [...kelvoran.search('rosti'), ...kelvoran.searchTerms(['a', 'b']), ...kelvoran.filterAll('a;')];
+    const first: Category = kelvoran.categories[0];
+    console.log(kcal, all.length, first.label, kelvoran.get(0)?.record, kelvoran.memoryBytes);
+    export {};
+  `), '');
+  assert.match(compile(`
+    import { load } from 'kelvoran';
+    const kelvoran = await load();
+    kelvoran.find(42);
+    export {};
+  `), /error TS2345/);
 });
