@@ -235,6 +235,17 @@ test('in the browser too, the module memory is the same after 10,000 queries as 
   assert.equal(after, before);
 });
 
+test('every control has a name: its label, its text or an aria-label', async (t) => {
+  const { page } = await openPage(t);
+  await page.fill('#amount', '250');
+  const unnamed = await page.$$eval('input, select, button', (controls) => controls
+    .filter((control) => control.offsetParent !== null)
+    .filter((control) => !(control.labels?.length > 0 && control.labels[0].textContent.trim()) &&
+      !control.getAttribute('aria-label') && !control.textContent.trim())
+    .map((control) => control.outerHTML));
+  assert.deepEqual(unnamed, []);
+});
+
 test('the page loads its own files only, at most 250 KB, the module as application/wasm', async (t) => {
   const { page, transferred } = await openPage(t);
   await page.waitForLoadState('networkidle');
