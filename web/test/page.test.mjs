@@ -40,9 +40,13 @@ async function openPage(t, { width = 1280, colorScheme = 'light' } = {}) {
   page.on('console', (message) => { if (message.type() === 'error' || message.type() === 'warning') problems.push(`console ${message.type()}: ${message.text()}`); });
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
-  page.on('response', async (response) => {
+  const bodies = [];
+  page.on('response', (response) => {
     if (!response.ok()) problems.push(`${response.status()}: ${response.url()}`);
-    transferred.push({ url: response.url(), type: response.headers()['content-type'], bytes: (await response.body()).length });
+    // A body still being read when the page closes is not wanted any more.
+    bodies.push(response.body().then((body) => {
+      transferred.push({ url: response.url(), type: response.headers()['content-type'], bytes: body.length });
+    }, () => {}));
   });
   t.after(async () => {
     await context.close();
@@ -50,7 +54,7 @@ async function openPage(t, { width = 1280, colorScheme = 'light' } = {}) {
   });
   await page.goto(address);
   await page.waitForSelector('html[data-ready="true"]');
-  return { page, transferred };
+  return { page, transferred, bodiesRead: () => Promise.all(bodies) };
 }
 
 const shownIndices = (page) => page.$$eval('#rows tr', (rows) => rows.map((row) => Number(row.dataset.index)));
@@ -247,13 +251,15 @@ test('every control has a name: its label, its text or an aria-label', async (t)
 });
 
 test('the page loads its own files only, at most 250 KB, the module as application/wasm', async (t) => {
-  const { page, transferred } = await openPage(t);
+  const { page, transferred, bodiesRead } = await openPage(t);
   await page.waitForLoadState('networkidle');
+  await bodiesRead();
   const csp = await page.getAttribute('meta[http-equiv="Content-Security-Policy"]', 'content');
   assert.match(csp, /default-src 'none'/);
   assert.match(csp, /script-src 'self' 'wasm-unsafe-eval'/);
   assert.ok(transferred.every(({ url }) => url.startsWith(address)), JSON.stringify(transferred.map((r) => r.url)));
   assert.equal(transferred.find(({ url }) => url.endsWith('.wasm'))?.type, 'application/wasm');
+  assert.ok(transferred.length >= 6, 'the page, its script, style, icon, module and .wasm');
   const total = transferred.reduce((sum, { bytes }) => sum + bytes, 0);
   assert.ok(total <= TRANSFER_LIMIT, `${total} bytes transferred`);
 });
