@@ -26,33 +26,6 @@ const WideChar* WidenText(const char* text, std::size_t length, std::span<WideCh
     return scratch.data();
 }
 
-// In fixed runs of 16 bytes, which the compiler makes single moves, the last
-// one ending with the record, then the terminator.
-std::size_t CopyRecord(std::int32_t index, RecordWorkArea& work_area) {
-    constexpr std::size_t kRun = 16;
-    const char* record = FoodTable[index];
-    const std::size_t length = FoodRecordLength[index];
-    if (length < kRun) {
-        std::memcpy(work_area, record, length + 1);
-        return length;
-    }
-    for (std::size_t offset = 0; offset + kRun <= length; offset += kRun) {
-        std::memcpy(work_area + offset, record + offset, kRun);
-    }
-    std::memcpy(work_area + length - kRun, record + length - kRun, kRun);
-    work_area[length] = '\0';
-    return length;
-}
-
-bool ContainsNoCase(std::int32_t index, std::span<char> needle_area, std::size_t needle_length,
-                    RecordWorkArea& work_area) {
-    const std::size_t length = CopyRecord(index, work_area);
-    char* const needle = needle_area.data();
-    platform::UpperCaseAnsi(needle, needle_length, needle_area.size());
-    platform::UpperCaseAnsi(work_area, length, sizeof work_area);
-    return platform::FindAnsi(work_area, length, sizeof work_area, needle, needle_length) != nullptr;
-}
-
 void FormatHit(WideChar* result, std::int32_t index, IndexTextArea& index_text) {
     WideChar scratch[kLongestRecord + 1];
     constexpr char kDash[] = "-";
