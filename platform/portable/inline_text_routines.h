@@ -29,7 +29,6 @@ inline constexpr std::size_t kRun = 16;
 
 using Byte = unsigned char;
 using Word = std::uint64_t;
-inline constexpr std::size_t kWordBytes = sizeof(Word);
 
 // Unicode of the bytes 0x80 to 0x9F. The five bytes that Windows-1252
 // leaves undefined map to the C1 controls of the same value.
@@ -51,21 +50,6 @@ int NarrowFrom(const WideChar* source, int length, char* destination, int capaci
 void UpperCaseCodePage(Byte* bytes, std::size_t length);
 
 constexpr Word kEveryByte(Byte value) { return 0x0101010101010101u * value; }
-
-// Eight bytes at a time in a 64-bit word: a byte equal to
-// b is a zero byte of the word xor every-byte-b, marked exactly (no carry
-// crosses a byte) by the top bit of that byte.
-inline Word LoadWord(const Byte* bytes) {
-    Word word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
-inline Word MarkEqualBytes(Word word, Byte b) {
-    constexpr Word kLow7 = kEveryByte(0x7F);
-    const Word differ = word ^ kEveryByte(b);
-    return ~(((differ & kLow7) + kLow7) | differ) & kEveryByte(0x80);
-}
 
 // The per-unit loops below store their results into small arrays, and the
 // tests over a whole run look at it as two 64-bit words: that keeps the
@@ -195,13 +179,23 @@ inline bool UpperCaseAsciiWholeRuns(Byte* bytes, std::size_t length) {
     return MaskBits(seen) != 0;
 }
 
+// One test of the whole block before any write, so that a text already in
+// capitals is only read.
 inline bool UpperCaseAsciiBlock(Byte* bytes, std::size_t length) {
+    constexpr std::size_t kRuns = kBlock / kRun;
+    Run runs[kRuns];
+    Run small[kRuns];
     Run seen{};
-    for (std::size_t offset = 0; offset < kBlock; offset += kRun) {
-        const Run run = LoadRun(bytes + offset);
-        const Run text = TextBytes(length, offset);
-        seen |= run & text;
-        UpperCaseAsciiRun(bytes + offset, run, text);
+    Run any_small{};
+    for (std::size_t i = 0; i < kRuns; ++i) {
+        runs[i] = LoadRun(bytes + i * kRun);
+        const Run text = TextBytes(length, i * kRun);
+        small[i] = SmallAscii(runs[i]) & text;
+        seen |= runs[i] & text;
+        any_small |= small[i];
+    }
+    if (MaskBits(any_small) != 0) {
+        for (std::size_t i = 0; i < kRuns; ++i) StoreRun(bytes + i * kRun, runs[i] - (small[i] & Byte{0x20}));
     }
     return MaskBits(seen) != 0;
 }
@@ -243,6 +237,15 @@ inline bool UpperCaseAsciiBytes(Byte* bytes, std::size_t length) {
         if (static_cast<Byte>(bytes[i] - 'a') < 26) bytes[i] = static_cast<Byte>(bytes[i] - 0x20);
     }
     return false;
+}
+
+// Whether the bytes between the first and the last of a candidate match:
+// few of them are compared before a mismatch, fewer than a call would cost.
+inline bool MiddleMatches(const Byte* candidate, const char* needle, std::size_t needle_length) {
+    for (std::size_t i = 1; i + 1 < needle_length; ++i) {
+        if (candidate[i] != static_cast<Byte>(needle[i])) return false;
+    }
+    return true;
 }
 
 // Bits of the 64 bytes of a text from at, a multiple of kBlock, that equal
@@ -312,9 +315,7 @@ inline const char* FindInRuns(const char* haystack, std::size_t haystack_length,
         if (positions - block < kBlock) candidates &= (Word{1} << (positions - block)) - 1;
         for (; candidates != 0; candidates &= candidates - 1) {
             const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(candidates));
-            if (needle_length < 3 || std::memcmp(hay + at + 1, needle + 1, needle_length - 2) == 0) {
-                return haystack + at;
-            }
+            if (MiddleMatches(hay + at, needle, needle_length)) return haystack + at;
         }
     }
     return nullptr;
@@ -340,24 +341,42 @@ inline const char* FindInBlock(const char* haystack, std::size_t haystack_length
     Word candidates = first_bits & (last_bits >> last_offset) & (~Word{0} >> (kBlock - positions));
     for (; candidates != 0; candidates &= candidates - 1) {
         const std::size_t at = static_cast<std::size_t>(std::countr_zero(candidates));
-        if (needle_length < 3 || std::memcmp(hay + at + 1, needle + 1, needle_length - 2) == 0) {
-            return haystack + at;
-        }
+        if (MiddleMatches(hay + at, needle, needle_length)) return haystack + at;
     }
     return nullptr;
 }
 
+// Eight units, as one value in a vector register where the target has them.
+using Units = WideChar __attribute__((vector_size(kRun)));
+
+// The first and the last eight bytes of a run, each to its unit: one
+// instruction each where the target has one (SSE2, WebAssembly SIMD).
+inline void WidenHalves(Run run, Units& low, Units& high) {
+#if defined(__SSE2__)
+    using Chars = char __attribute__((vector_size(kRun)));
+    const Chars zero{};
+    low = reinterpret_cast<Units>(__builtin_ia32_punpcklbw128(reinterpret_cast<Chars>(run), zero));
+    high = reinterpret_cast<Units>(__builtin_ia32_punpckhbw128(reinterpret_cast<Chars>(run), zero));
+#elif defined(__wasm_simd128__)
+    low = reinterpret_cast<Units>(wasm_u16x8_extend_low_u8x16(reinterpret_cast<v128_t>(run)));
+    high = reinterpret_cast<Units>(wasm_u16x8_extend_high_u8x16(reinterpret_cast<v128_t>(run)));
+#else
+    for (std::size_t i = 0; i < kRun / 2; ++i) {
+        low[i] = run[i];
+        high[i] = run[i + kRun / 2];
+    }
+#endif
+}
+
 // Every byte to its unit; the bytes 0x80 to 0x9F through the table.
 inline void WidenRun(const Byte* source, WideChar* destination) {
-    Byte in[kRun];
-    WideChar out[kRun];
-    std::memcpy(in, source, kRun);
-    for (std::size_t i = 0; i < kRun; ++i) out[i] = in[i];
-    std::memcpy(destination, out, sizeof out);
-    const Word high_controls = MarkEqualBytes(LoadWord(in) & kEveryByte(0xE0), 0x80) |
-                               MarkEqualBytes(LoadWord(in + kWordBytes) & kEveryByte(0xE0), 0x80);
-    if (high_controls != 0) {
-        for (std::size_t i = 0; i < kRun; ++i) destination[i] = WidenByte(in[i]);
+    const Run run = LoadRun(source);
+    Units low, high;
+    WidenHalves(run, low, high);
+    std::memcpy(destination, &low, sizeof low);
+    std::memcpy(destination + kRun / 2, &high, sizeof high);
+    if (MaskBits(reinterpret_cast<Run>((run & Byte{0xE0}) == Byte{0x80})) != 0) {
+        for (std::size_t i = 0; i < kRun; ++i) destination[i] = WidenByte(source[i]);
     }
 }
 
@@ -487,20 +506,45 @@ inline const char* FindAnsi(const char* haystack, std::size_t haystack_length, s
     return nullptr;
 }
 
+// Counts the digits first and then writes them from the last, so that they
+// need no second copy; in radix 10 the count comes from comparisons and the
+// digits two at a time.
 inline char* IntegerToAnsi(int value, char* buffer, int radix) {
-    char digits[sizeof(int) * 8 + 1];
-    int count = 0;
+    const auto base = static_cast<unsigned>(radix);
     const bool negative = value < 0 && radix == 10;
     unsigned magnitude = negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    do {
-        const unsigned digit = magnitude % static_cast<unsigned>(radix);
-        digits[count++] = static_cast<char>(digit < 10 ? '0' + digit : 'a' + digit - 10);
-        magnitude /= static_cast<unsigned>(radix);
-    } while (magnitude != 0);
     char* out = buffer;
     if (negative) *out++ = '-';
-    while (count > 0) *out++ = digits[--count];
-    *out = '\0';
+    std::size_t count = 1;
+    if (base == 10) {
+        constexpr unsigned kPowers[] = {10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+        for (const unsigned power : kPowers) count += magnitude >= power;
+        out[count] = '\0';
+        struct Pairs {
+            char digits[200];
+            constexpr Pairs() : digits() {
+                for (int i = 0; i < 100; ++i) {
+                    digits[2 * i] = static_cast<char>('0' + i / 10);
+                    digits[2 * i + 1] = static_cast<char>('0' + i % 10);
+                }
+            }
+        };
+        static constexpr Pairs kPairs;
+        for (; magnitude >= 10; magnitude /= 100, count -= 2) {
+            const unsigned pair = magnitude % 100;
+            out[count - 1] = kPairs.digits[2 * pair + 1];
+            out[count - 2] = kPairs.digits[2 * pair];
+        }
+        if (count == 1) out[0] = static_cast<char>('0' + magnitude);
+        return buffer;
+    }
+    for (unsigned rest = magnitude / base; rest != 0; rest /= base) ++count;
+    out[count] = '\0';
+    do {
+        const unsigned digit = magnitude % base;
+        out[--count] = static_cast<char>(digit < 10 ? '0' + digit : 'a' + digit - 10);
+        magnitude /= base;
+    } while (magnitude != 0);
     return buffer;
 }
 
