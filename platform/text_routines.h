@@ -1,6 +1,7 @@
-// The platform's text routines, one per role. Windows builds take them from
-// the device's core system library, through calls into it; every other build
-// from platform/portable, whose routines are defined inline below so that the
+// The platform's text routines, one per role. The Windows module takes them
+// from the device's core system library, through calls into it (its build
+// defines KELVORAN_CORE_LIBRARY_ROUTINES); every other build from
+// platform/portable, whose routines are defined inline below so that the
 // compiler builds them into the loops of the lookups that call them.
 //
 // Where a caller already knows a text's length it passes it, so that no text
@@ -46,6 +47,6 @@ WideChar* AppendWide(WideChar* destination, std::size_t destination_length, cons
 
 }  // namespace kelvoran::platform
 
-#ifndef _WIN32
+#ifndef KELVORAN_CORE_LIBRARY_ROUTINES
 #  include "platform/portable/inline_text_routines.h"
 #endif

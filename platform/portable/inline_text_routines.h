@@ -13,8 +13,18 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__wasm_simd128__)
+#if defined(__SSE2__)
+#  include <emmintrin.h>
+#elif defined(__wasm_simd128__)
 #  include <wasm_simd128.h>
+#endif
+
+// 32-bit x86 without SSE passes 16-byte vectors otherwise than newer
+// targets; these routines pass them between their own functions only. The
+// note comes as the compiler emits the functions, at the end of the unit,
+// so it stays off for the rest of the unit.
+#if defined(__GNUC__) && !defined(__clang__)
+#  pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 namespace kelvoran::platform {
@@ -81,8 +91,7 @@ inline bool AnyByteOf(Run run) { return AnyBitOf(&run, ~Word{0}); }
 // has one (SSE2, WebAssembly SIMD), a loop over the bytes elsewhere.
 inline Word MaskBits(Run mask) {
 #if defined(__SSE2__)
-    using Chars = char __attribute__((vector_size(kRun)));
-    return static_cast<Word>(static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<Chars>(mask))));
+    return static_cast<Word>(static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(mask))));
 #elif defined(__wasm_simd128__)
     return static_cast<Word>(static_cast<std::uint32_t>(wasm_i8x16_bitmask(reinterpret_cast<v128_t>(mask))));
 #else
@@ -248,6 +257,28 @@ inline bool MiddleMatches(const Byte* candidate, const char* needle, std::size_t
     return true;
 }
 
+// A needle's first and last bytes, each in every byte of a run.
+struct NeedleEnds {
+    std::size_t last_offset;
+    Run firsts;
+    Run lasts;
+    NeedleEnds(const char* needle, std::size_t length)
+        : last_offset(length - 1),
+          firsts(EveryByteOf(static_cast<Byte>(needle[0]))),
+          lasts(EveryByteOf(static_cast<Byte>(needle[length - 1]))) {}
+};
+
+// The first candidate, bit p standing for position from + p, whose bytes
+// between the first and the last match as well; null if none does.
+inline const char* FirstFullMatch(const char* haystack, std::size_t from, Word candidates, const char* needle,
+                                  std::size_t needle_length) {
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(candidates));
+        if (MiddleMatches(reinterpret_cast<const Byte*>(haystack) + at, needle, needle_length)) return haystack + at;
+    }
+    return nullptr;
+}
+
 // Bits of the 64 bytes of a text from at, a multiple of kBlock, that equal
 // one byte and another, read in the text's runs. Past the text the bits are
 // clear in a text worked with a last run, and may be set in one worked in
@@ -293,30 +324,25 @@ template <bool whole_runs>
 inline const char* FindInRuns(const char* haystack, std::size_t haystack_length, const char* needle,
                               std::size_t needle_length) {
     const auto* hay = reinterpret_cast<const Byte*>(haystack);
-    const std::size_t last_offset = needle_length - 1;
-    const Run firsts = EveryByteOf(static_cast<Byte>(needle[0]));
-    const Run lasts = EveryByteOf(static_cast<Byte>(needle[last_offset]));
+    const NeedleEnds ends(needle, needle_length);
     const std::size_t positions = haystack_length - needle_length + 1;
     for (std::size_t block = 0; block < positions; block += kBlock) {
-        // Position p is a candidate when byte p is the first and byte p + last_offset the last.
-        const EqualBits here = EqualBitsFrom<whole_runs>(hay, haystack_length, block, firsts, lasts);
-        const std::size_t from = block + last_offset;
+        // Position p is a candidate when byte p is the needle's first and byte p + last_offset its last.
+        const EqualBits here = EqualBitsFrom<whole_runs>(hay, haystack_length, block, ends.firsts, ends.lasts);
+        const std::size_t from = block + ends.last_offset;
         const std::size_t shift = from % kBlock;
         const std::size_t chunk = from - shift;
         Word last_bits = chunk == block
                              ? here.second
-                             : EqualBitsFrom<whole_runs>(hay, haystack_length, chunk, lasts, lasts).first;
+                             : EqualBitsFrom<whole_runs>(hay, haystack_length, chunk, ends.lasts, ends.lasts).first;
         last_bits >>= shift;
         if (shift != 0 && chunk + kBlock < haystack_length) {
-            last_bits |= EqualBitsFrom<whole_runs>(hay, haystack_length, chunk + kBlock, lasts, lasts).first
+            last_bits |= EqualBitsFrom<whole_runs>(hay, haystack_length, chunk + kBlock, ends.lasts, ends.lasts).first
                          << (kBlock - shift);
         }
         Word candidates = here.first & last_bits;
         if (positions - block < kBlock) candidates &= (Word{1} << (positions - block)) - 1;
-        for (; candidates != 0; candidates &= candidates - 1) {
-            const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(candidates));
-            if (MiddleMatches(hay + at, needle, needle_length)) return haystack + at;
-        }
+        if (const char* found = FirstFullMatch(haystack, block, candidates, needle, needle_length)) return found;
     }
     return nullptr;
 }
@@ -326,24 +352,18 @@ inline const char* FindInRuns(const char* haystack, std::size_t haystack_length,
 inline const char* FindInBlock(const char* haystack, std::size_t haystack_length, const char* needle,
                                std::size_t needle_length) {
     const auto* hay = reinterpret_cast<const Byte*>(haystack);
-    const std::size_t last_offset = needle_length - 1;
-    const Run firsts = EveryByteOf(static_cast<Byte>(needle[0]));
-    const Run lasts = EveryByteOf(static_cast<Byte>(needle[last_offset]));
+    const NeedleEnds ends(needle, needle_length);
     Word first_bits = 0;
     Word last_bits = 0;
     for (std::size_t offset = 0; offset < kBlock; offset += kRun) {
         const Run run = LoadRun(hay + offset);
-        first_bits |= MaskBits(reinterpret_cast<Run>(run == firsts)) << offset;
-        last_bits |= MaskBits(reinterpret_cast<Run>(run == lasts)) << offset;
+        first_bits |= MaskBits(reinterpret_cast<Run>(run == ends.firsts)) << offset;
+        last_bits |= MaskBits(reinterpret_cast<Run>(run == ends.lasts)) << offset;
     }
-    // Position p is a candidate when byte p is the first and byte p + last_offset the last.
-    const std::size_t positions = haystack_length - last_offset;  // 1 to 64
-    Word candidates = first_bits & (last_bits >> last_offset) & (~Word{0} >> (kBlock - positions));
-    for (; candidates != 0; candidates &= candidates - 1) {
-        const std::size_t at = static_cast<std::size_t>(std::countr_zero(candidates));
-        if (MiddleMatches(hay + at, needle, needle_length)) return haystack + at;
-    }
-    return nullptr;
+    // Position p is a candidate when byte p is the needle's first and byte p + last_offset its last.
+    const std::size_t positions = haystack_length - ends.last_offset;  // 1 to 64
+    Word candidates = first_bits & (last_bits >> ends.last_offset) & (~Word{0} >> (kBlock - positions));
+    return FirstFullMatch(haystack, 0, candidates, needle, needle_length);
 }
 
 // Eight units, as one value in a vector register where the target has them.
@@ -353,10 +373,8 @@ using Units = WideChar __attribute__((vector_size(kRun)));
 // instruction each where the target has one (SSE2, WebAssembly SIMD).
 inline void WidenHalves(Run run, Units& low, Units& high) {
 #if defined(__SSE2__)
-    using Chars = char __attribute__((vector_size(kRun)));
-    const Chars zero{};
-    low = reinterpret_cast<Units>(__builtin_ia32_punpcklbw128(reinterpret_cast<Chars>(run), zero));
-    high = reinterpret_cast<Units>(__builtin_ia32_punpckhbw128(reinterpret_cast<Chars>(run), zero));
+    low = reinterpret_cast<Units>(_mm_unpacklo_epi8(reinterpret_cast<__m128i>(run), _mm_setzero_si128()));
+    high = reinterpret_cast<Units>(_mm_unpackhi_epi8(reinterpret_cast<__m128i>(run), _mm_setzero_si128()));
 #elif defined(__wasm_simd128__)
     low = reinterpret_cast<Units>(wasm_u16x8_extend_low_u8x16(reinterpret_cast<v128_t>(run)));
     high = reinterpret_cast<Units>(wasm_u16x8_extend_high_u8x16(reinterpret_cast<v128_t>(run)));
