@@ -70,7 +70,7 @@ function nativeMedian(binary) {
   if (!existsSync(binary)) return null;
   const list = [];
   for (let round = 0; round < ROUNDS; ++round) {
-    list.push(Number(execFileSync(binary, [ABSENT, '600'], { encoding: 'utf8' })));
+    list.push(Number(execFileSync(binary, [ABSENT, '2000'], { encoding: 'utf8' })));
   }
   return list.sort((a, b) => a - b)[Math.floor(list.length / 2)];
 }
