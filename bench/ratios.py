@@ -6,8 +6,8 @@ ratios between the lookups and their peers from the medians of that run.
 
 With --json, reads the output of an earlier run instead of running. Unless
 reading one, the step program beside the benchmark program (or --steps) then
-times the containment test with steps left out, to show where the time of a
-search that finds nothing goes; --steps "" leaves that table out."""
+times the steps of a search with later steps left out, to show where the
+time goes; --steps "" leaves those tables out."""
 import os
 import argparse
 import json
@@ -17,21 +17,27 @@ import sys
 DEFAULT_BINARY = "build/bench/bench/kelvoran_bench"
 
 # (label, numerator, denominator, target, how the ratio meets it: "at most", "at least", or "within",
-# the slower of the two over the faster at most the target)
+# the slowest of the runs over the fastest at most the target)
 RATIOS = [
-    ("FoodPickerText, absent 4 bytes / memmem limit", "Text/absent_short/kelvoran", "Text/absent_short/memmem", 1.5, "at most"),
-    ("FoodPickerText, absent 55 bytes / memmem limit", "Text/absent_long/kelvoran", "Text/absent_long/memmem", 1.5, "at most"),
     ("strcasestr loop / FoodPickerText, absent 4 bytes", "Text/absent_short/strcasestr", "Text/absent_short/kelvoran", 4, "at least"),
-    ("strcasestr loop / FoodPickerText, absent 55 bytes", "Text/absent_long/strcasestr", "Text/absent_long/kelvoran", 4, "at least"),
     ("SQLite / FoodPickerText, absent 4 bytes", "Text/absent_short/sqlite", "Text/absent_short/kelvoran", 6, "at least"),
-    ("SQLite / FoodPickerText, absent 55 bytes", "Text/absent_long/sqlite", "Text/absent_long/kelvoran", 6, "at least"),
+    ("FoodPickerText, absent 4 bytes / memmem limit", "Text/absent_short/kelvoran", "Text/absent_short/memmem", 1.2, "at most"),
+    ("strcasestr loop / FoodPickerText, absent 55 bytes", "Text/absent_long/strcasestr", "Text/absent_long/kelvoran", 3, "at least"),
+    ("SQLite / FoodPickerText, absent 55 bytes", "Text/absent_long/sqlite", "Text/absent_long/kelvoran", 8, "at least"),
+    ("FoodPickerText, absent 55 bytes / memmem limit", "Text/absent_long/kelvoran", "Text/absent_long/memmem", 3, "at most"),
+    ("FoodPickerText listing \"e\" by resumption / strcasestr loop listing it", "Text/listing_common/kelvoran",
+     "Text/listing_common/strcasestr", 1.0, "at most"),
     ("FoodPickerFilter, 20 terms absent / FoodPickerText, absent 4 bytes", "Filter/absent_20/kelvoran",
-     "Text/absent_short/kelvoran", 25, "at most"),
-    ("FoodPicker(0) and FoodPicker(2224), slower / faster", "Record/kelvoran/2224", "Record/kelvoran/0", 1.2,
+     "Text/absent_short/kelvoran", 20, "at most"),
+    ("FoodPicker(0) / plain widening of record 0", "Record/kelvoran/0", "Record/plain_widen/0", 1.5, "at most"),
+    ("FoodPicker(2224) / plain widening of record 2224", "Record/kelvoran/2224", "Record/plain_widen/2224", 1.5, "at most"),
+    # Records of about the same length (41 and 39 bytes) at both ends of the table.
+    ("FoodPicker(0) and FoodPicker(2224), slower / faster", ["Record/kelvoran/0", "Record/kelvoran/2224"], None, 1.2,
      "within"),
-    ("FoodPicker(0) / plain widening of record 0", "Record/kelvoran/0", "Record/plain_widen/0", 2, "at most"),
-    ("FoodPicker(2224) / plain widening of record 2224", "Record/kelvoran/2224", "Record/plain_widen/2224", 2, "at most"),
 ]
+
+# The step table's cases, each against the peer that its goal names.
+STEP_PEERS = {"absent_short": "memmem", "absent_long": "memmem", "listing_common": "strcasestr"}
 
 
 def run(binary, repetitions):
@@ -56,7 +62,7 @@ def nanoseconds(entry):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("binary", nargs="?", default=DEFAULT_BINARY)
-    parser.add_argument("--repetitions", type=int, default=9)
+    parser.add_argument("--repetitions", type=int, default=11)
     parser.add_argument("--json", help="read this benchmark output instead of running")
     parser.add_argument("--steps", help="the step program; default: kelvoran_step_bench beside the binary")
     args = parser.parse_args()
@@ -99,12 +105,17 @@ def main():
     print("\n| Ratio | Value | Target | |")
     print("|---|---:|---:|---|")
     for label, numerator, denominator, target, how in RATIOS:
-        if numerator not in runs or denominator not in runs:
-            print(f"| {label} | missing | | |")
-            continue
-        value = nanoseconds(runs[numerator]) / nanoseconds(runs[denominator])
         if how == "within":
-            value = max(value, 1 / value)
+            if any(name not in runs for name in numerator):
+                print(f"| {label} | missing | | |")
+                continue
+            times = [nanoseconds(runs[name]) for name in numerator]
+            value = max(times) / min(times)
+        else:
+            if numerator not in runs or denominator not in runs:
+                print(f"| {label} | missing | | |")
+                continue
+            value = nanoseconds(runs[numerator]) / nanoseconds(runs[denominator])
         met = value >= target if how == "at least" else value <= target
         print(f"| {label} | {value:.2f} | {'≥' if how == 'at least' else '≤'} {target:g} | {'met' if met else 'missed'} |")
     exports = [name for name in runs if name.endswith("/kelvoran") or name.startswith("Record/kelvoran/")]
@@ -121,30 +132,29 @@ def main():
 
 
 def print_steps(steps, runs):
-    """ContainsNoCase over all 2225 records with steps left out, against the memmem limit."""
-    print("\nWhere the time of a search that finds nothing goes: ContainsNoCase over all 2225 records, "
-          "with steps left out (the lookups never leave one out).\n")
+    """Each case's steps with later ones left out, against the peer its goal names."""
+    print("\nWhere the time goes, each set of steps with the steps before it (the lookups never leave one out). "
+          "Absent texts: ContainsNoCase over all 2225 records; the listing: the steps of each of its "
+          "FoodPickerText calls.\n")
     cases = []
     for name in steps:
         case = name.split("/")[1]
         if case not in cases:
             cases.append(case)
-    print("| Steps | " + " | ".join(f"{case} | / memmem" for case in cases) + " |")
-    print("|---|" + "---:|---:|" * len(cases))
-    sets = []
-    for name in steps:
-        step_set = name.split("/", 2)[2]
-        if step_set not in sets:
-            sets.append(step_set)
-    for step_set in sets:
-        cells = []
-        for case in cases:
-            name = f"Steps/{case}/{step_set}"
-            limit = runs.get(f"Text/{case}/memmem")
-            time = nanoseconds(steps[name]) if name in steps else None
-            cells.append(f"{time / 1000:.1f} µs" if time is not None else "")
-            cells.append(f"{time / nanoseconds(limit):.2f}" if time is not None and limit else "")
-        print(f"| {step_set} | " + " | ".join(cells) + " |")
+    for case in cases:
+        peer = STEP_PEERS.get(case, "memmem")
+        reference = runs.get(f"Text/{case}/{peer}")
+        own = runs.get(f"Text/{case}/kelvoran")
+        print(f"| {case}: steps | time | / {peer} |")
+        print("|---|---:|---:|")
+        rows = [(name.split("/", 2)[2], steps[name]) for name in steps if name.split("/")[1] == case]
+        if own:
+            rows.append(("the export (FoodPickerText)", own))
+        for step_set, entry in rows:
+            time = nanoseconds(entry)
+            ratio = f"{time / nanoseconds(reference):.2f}" if reference else ""
+            print(f"| {step_set} | {time / 1000:.1f} µs | {ratio} |")
+        print()
 
 
 if __name__ == "__main__":

@@ -143,7 +143,7 @@ extern "C" const WideChar* FoodPickerFilter(const WideChar* query, std::int32_t 
     TermLengths term_lengths;
     int term_count = -1;  // the query does not fit the term table
     if (narrowed.text != nullptr) {
-        std::memcpy(query_area, narrowed.text, narrowed.length + 1);
+        CopyText(query_area, narrowed.text, narrowed.length);
         const std::size_t closed = ClosedLength(query_area, narrowed.length);
         if (FitsTermTable(query_area, closed)) term_count = SplitTerms(query_area, closed, terms, term_lengths);
     }

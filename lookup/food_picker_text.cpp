@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "lookup/food_picker.h"
 #include "lookup/text_boundary.h"
 
@@ -17,7 +15,7 @@ extern "C" const WideChar* FoodPickerText(const WideChar* text, std::int32_t sta
     // Large enough for any text that a record can contain; longer ones match nothing.
     char search_area[kLongestRecord + 1];
     const bool searchable = narrowed.text != nullptr && narrowed.length <= kLongestRecord;
-    if (searchable) std::memcpy(search_area, narrowed.text, narrowed.length + 1);
+    if (searchable) CopyText(search_area, narrowed.text, narrowed.length);
 
     WideChar* result = ResultTextOf(Export::kFoodPickerText);
     WriteAnswer(result, kNotFound);

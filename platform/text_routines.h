@@ -1,5 +1,8 @@
-// The platform's text routines, one per role. Linux builds take them from
-// platform/portable; Windows builds from the device's core system library.
+// The platform's text routines, one per role. The Windows module takes them
+// from the device's core system library, through calls into it (its build
+// defines KELVORAN_CORE_LIBRARY_ROUTINES); every other build from
+// platform/portable, whose routines are defined inline below so that the
+// compiler builds them into the loops of the lookups that call them.
 //
 // Where a caller already knows a text's length it passes it, so that no text
 // is scanned for its terminator again: a length counts the units before the
@@ -9,13 +12,9 @@
 
 #include <cstddef>
 
-#include "lookup/food_picker.h"
+#include "platform/wide_char.h"
 
-namespace kelvoran {
-
-using WideChar = KelvoranWideChar;
-
-namespace platform {
+namespace kelvoran::platform {
 
 std::size_t AnsiLength(const char* text);
 std::size_t WideLength(const WideChar* text);
@@ -46,5 +45,8 @@ WideChar* CopyWide(WideChar* destination, const WideChar* source, std::size_t le
 WideChar* AppendWide(WideChar* destination, std::size_t destination_length, const WideChar* source,
                      std::size_t source_length);
 
-}  // namespace platform
-}  // namespace kelvoran
+}  // namespace kelvoran::platform
+
+#ifndef KELVORAN_CORE_LIBRARY_ROUTINES
+#  include "platform/portable/inline_text_routines.h"
+#endif

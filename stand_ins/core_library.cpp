@@ -12,11 +12,11 @@
 
 std::size_t __cdecl CoreAnsiLength(const char* text) { return std::strlen(text); }
 
-std::size_t __cdecl CoreWideLength(const KelvoranWideChar* text) { return std::wcslen(text); }
+std::size_t __cdecl CoreWideLength(const kelvoran::WideChar* text) { return std::wcslen(text); }
 
 // The role puts the code page's default character in place of a character the
 // code page lacks; desktop Windows would otherwise pick a look-alike (U+0101 to "a").
-int __stdcall CoreWideToAnsi(unsigned code_page, unsigned long flags, const KelvoranWideChar* source,
+int __stdcall CoreWideToAnsi(unsigned code_page, unsigned long flags, const kelvoran::WideChar* source,
                              int source_length, char* destination, int capacity, const char* default_character,
                              int* used_default) {
     return WideCharToMultiByte(code_page, flags | WC_NO_BEST_FIT_CHARS, source, source_length, destination,
@@ -33,15 +33,15 @@ const char* __cdecl CoreFindAnsi(const char* haystack, const char* needle) { ret
 
 char* __cdecl CoreIntegerToAnsi(int value, char* buffer, int radix) { return _itoa(value, buffer, radix); }
 
-KelvoranWideChar* __cdecl CoreCopyWide(KelvoranWideChar* destination, const KelvoranWideChar* source) {
+kelvoran::WideChar* __cdecl CoreCopyWide(kelvoran::WideChar* destination, const kelvoran::WideChar* source) {
     return std::wcscpy(destination, source);
 }
 
 int __stdcall CoreAnsiToWide(unsigned code_page, unsigned long flags, const char* source, int source_length,
-                             KelvoranWideChar* destination, int capacity) {
+                             kelvoran::WideChar* destination, int capacity) {
     return MultiByteToWideChar(code_page, flags, source, source_length, destination, capacity);
 }
 
-KelvoranWideChar* __cdecl CoreAppendWide(KelvoranWideChar* destination, const KelvoranWideChar* source) {
+kelvoran::WideChar* __cdecl CoreAppendWide(kelvoran::WideChar* destination, const kelvoran::WideChar* source) {
     return std::wcscat(destination, source);
 }

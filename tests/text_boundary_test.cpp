@@ -108,6 +108,16 @@ TEST(ContainsNoCase, IgnoresCaseOfLettersOnly) {
     }
 }
 
+TEST(CopyRecord, EveryRecordWithItsTerminatorWhateverTheWorkAreaHeld) {
+    RecordWorkArea work_area;
+    std::memset(work_area, 'x', sizeof work_area);
+    // Each copy lands on the bytes of the one before, as in a search.
+    for (std::int32_t index = 0; index <= kLastFoodIndex; ++index) {
+        ASSERT_EQ(CopyRecord(index, work_area), std::strlen(FoodTable[index])) << index;
+        ASSERT_STREQ(work_area, FoodTable[index]) << index;
+    }
+}
+
 TEST(ContainsNoCase, LeavesTheNeedleUpperCasedAndTheTableUnchanged) {
     const std::string before = FoodTable[0];
     // What follows the needle's terminator in its area is not the needle's.

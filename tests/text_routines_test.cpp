@@ -45,18 +45,28 @@ std::vector<char> InArea(const std::string& text, std::size_t room, std::mt19937
     return {bytes.begin(), bytes.end()};
 }
 
-// Rooms that hold the text only, and that hold it in whole runs of 16 bytes.
-std::size_t RoomFor(std::size_t length, bool whole_runs) {
-    return whole_runs ? (length + 16) / 16 * 16 + 16 : length + 1;
+// Rooms that hold the text only, that hold it in whole runs of 16 bytes, and
+// as large as the lookups' record work area.
+enum class Room { kTextOnly, kWholeRuns, kWorkArea };
+
+std::size_t RoomFor(std::size_t length, Room room) {
+    switch (room) {
+        case Room::kTextOnly: return length + 1;
+        case Room::kWholeRuns: return (length + 16) / 16 * 16 + 16;
+        case Room::kWorkArea: break;
+    }
+    return std::max<std::size_t>(3000, length + 1);
 }
+
+constexpr Room kRooms[] = {Room::kTextOnly, Room::kWholeRuns, Room::kWorkArea};
 
 TEST(TextRoutines, UpperCasingALongTextMapsEachByteAsAloneWhateverItsPlace) {
     std::mt19937 random(7);
-    for (const bool whole_runs : {false, true}) {
+    for (const Room room_kind : kRooms) {
         for (std::size_t length = 0; length <= 80; ++length) {
             for (int round = 0; round < 20; ++round) {
                 const std::string text = RandomText(random, length);
-                const std::size_t room = RoomFor(length, whole_runs);
+                const std::size_t room = RoomFor(length, room_kind);
                 const std::vector<char> area = InArea(text, room, random);
                 std::vector<char> worked = area;
                 EXPECT_EQ(UpperCaseAnsi(worked.data(), length, room), worked.data());
@@ -76,7 +86,7 @@ TEST(TextRoutines, UpperCasingALongTextMapsEachByteAsAloneWhateverItsPlace) {
 
 TEST(TextRoutines, FindAnsiAgreesWithStrstrAtEveryLengthAndPosition) {
     std::mt19937 random(11);
-    for (const bool whole_runs : {false, true}) {
+    for (const Room room_kind : kRooms) {
         for (std::size_t haystack_length = 0; haystack_length <= 150; ++haystack_length) {
             for (std::size_t needle_length = 0; needle_length <= 70; needle_length += needle_length < 20 ? 1 : 7) {
                 for (int round = 0; round < 6; ++round) {
@@ -90,7 +100,7 @@ TEST(TextRoutines, FindAnsiAgreesWithStrstrAtEveryLengthAndPosition) {
                     }
                     // The bytes past the haystack end in the needle: a search that reads them
                     // as part of the text finds it there.
-                    const std::size_t room = RoomFor(haystack_length, whole_runs) + needle_length;
+                    const std::size_t room = RoomFor(haystack_length, room_kind) + needle_length;
                     const std::vector<char> area = InArea(haystack, room, random, needle);
                     const char* found = FindAnsi(area.data(), haystack_length, room, needle.data(), needle_length);
                     const char* expected = std::strstr(area.data(), needle.c_str());

@@ -1,0 +1,60 @@
+/** One record of the food table, split into its fields. */
+export interface Food {
+  /** Position in the table, 0 to foodCount - 1. */
+  readonly index: number;
+  /** The category label, one of `categories`. */
+  readonly category: string;
+  /** The food's name (it may hold a comma). */
+  readonly food: string;
+  /** The reference portion: "100g" or "100ml". */
+  readonly portion: string;
+  /** Kilocalories in the portion. */
+  readonly kcal: number;
+  /** Kilojoules in the portion. */
+  readonly kJ: number;
+  /** The record as the library gives it: category, food, portion, "<kcal> cal", "<kJ> kJ". */
+  readonly record: string;
+}
+
+/** One category: the records first to last, inclusive. */
+export interface Category {
+  readonly label: string;
+  readonly first: number;
+  readonly last: number;
+}
+
+export declare class Kelvoran {
+  private constructor();
+  /** Number of records (2225). */
+  readonly foodCount: number;
+  /** The 44 categories in table order. */
+  readonly categories: readonly Category[];
+  /** Bytes of the module's memory: it grows with the longest text passed, never with the number of calls. */
+  readonly memoryBytes: number;
+  /** The record at index, or null outside 0 to foodCount - 1. */
+  get(index: number): Food | null;
+  /** The first record at or after start that contains text, letter case ignored (a to z and the accented letters). */
+  find(text: string, start?: number): Food | null;
+  /**
+   * The first record at or after start that contains every term: a list of terms, or one query
+   * with each term closed by ";" (text after the last ";" is no term). A term of a list may not hold ";".
+   */
+  filter(terms: readonly string[] | string, start?: number): Food | null;
+  /** Every record find() gives by resuming one past each hit. */
+  findAll(text: string, start?: number): Food[];
+  /** Every record filter() gives by resuming one past each hit. */
+  filterAll(terms: readonly string[] | string, start?: number): Food[];
+  /**
+   * Every record that contains text, forgiving: letter case, accents and compatibility forms are
+   * ignored, and ' ` ´ ‘ ’ are one character ("rosti" finds Rösti).
+   */
+  search(text: string): Food[];
+  /** Every record that holds every term, forgiving as search(); terms as for filter(). */
+  searchTerms(terms: readonly string[] | string): Food[];
+}
+
+/**
+ * Loads the module: by default kelvoran.wasm beside kelvoran.js (fetched in a browser, read from
+ * disk under node); or the given URL, bytes or compiled module.
+ */
+export declare function load(source?: URL | string | BufferSource | WebAssembly.Module): Promise<Kelvoran>;

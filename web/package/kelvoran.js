@@ -1,0 +1,204 @@
+// The Kelvoran food table in WebAssembly: the library's three lookups and a
+// forgiving search, for browsers and node. One module instance per load().
+
+const NOT_FOUND = 'NOT FOUND!';
+const ANSWER_UNITS = 3000; // the library's answer area, terminator included
+const INT32_MIN = -2147483648;
+const INT32_MAX = 2147483647;
+// U+0000 would end the text early; U+FFFF is a character no record holds, as U+0000 is not.
+const NUL = 0;
+const NO_RECORD_CHARACTER = 0xffff;
+
+/** Loads the module; source defaults to kelvoran.wasm beside this file. */
+export async function load(source = new URL('./kelvoran.wasm', import.meta.url)) {
+  const imports = {
+    env: { emscripten_notify_memory_growth() {} },
+    wasi_snapshot_preview1: {
+      proc_exit(code) {
+        throw new Error(`kelvoran.wasm stopped (exit status ${code})`);
+      },
+    },
+  };
+  const { instance } = await instantiate(source, imports);
+  instance.exports._initialize();
+  return new Kelvoran(instance.exports);
+}
+
+async function instantiate(source, imports) {
+  if (source instanceof WebAssembly.Module) {
+    return { instance: await WebAssembly.instantiate(source, imports) };
+  }
+  if (ArrayBuffer.isView(source) || source instanceof ArrayBuffer) {
+    return WebAssembly.instantiate(source, imports);
+  }
+  const url = source instanceof URL ? source : new URL(String(source), import.meta.url);
+  if (url.protocol === 'file:') {
+    const { readFile } = await import('node:fs/promises');
+    return WebAssembly.instantiate(await readFile(url), imports);
+  }
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`kelvoran.wasm: ${url} answered ${response.status}`);
+  return WebAssembly.instantiateStreaming(response, imports);
+}
+
+function toInt32(value, what) {
+  if (typeof value !== 'number' || Number.isNaN(value)) {
+    throw new TypeError(`${what} must be a number, not ${typeof value === 'number' ? 'NaN' : typeof value}`);
+  }
+  // Beyond 32 bits the library's answer is the same as at the nearest end.
+  return Math.min(INT32_MAX, Math.max(INT32_MIN, Math.trunc(value)));
+}
+
+function checkText(text, what) {
+  if (typeof text !== 'string') throw new TypeError(`${what} must be a string, not ${typeof text}`);
+  return text;
+}
+
+// A list of terms as one query, each term closed by ";"; a string is a query already.
+function queryOf(terms) {
+  if (!Array.isArray(terms)) return checkText(terms, 'terms');
+  return terms.map((term, i) => {
+    checkText(term, `terms[${i}]`);
+    if (term.includes(';')) throw new RangeError(`terms[${i}] holds ";", which closes a term`);
+    return `${term};`;
+  }).join('');
+}
+
+export class Kelvoran {
+  #exports;
+  #foods = [];
+  #categories;
+
+  constructor(exports) {
+    this.#exports = exports;
+    const labels = [];
+    for (let category = 0; category < exports.KelvoranCategoryCount(); ++category) {
+      labels.push(Object.freeze({
+        label: this.#ascii(exports.KelvoranCategoryLabel(category)),
+        first: exports.KelvoranCategoryFirst(category),
+        last: exports.KelvoranCategoryLast(category),
+      }));
+    }
+    this.#categories = Object.freeze(labels);
+  }
+
+  /** Number of records: indices run from 0 to foodCount - 1. */
+  get foodCount() {
+    return this.#categories[this.#categories.length - 1].last + 1;
+  }
+
+  /** The food categories in table order, each a run of indices first..last. */
+  get categories() {
+    return this.#categories;
+  }
+
+  /** Bytes of the module's memory. */
+  get memoryBytes() {
+    return this.#exports.memory.buffer.byteLength;
+  }
+
+  /** The record at index, or null outside 0..foodCount-1. */
+  get(index) {
+    return this.#food(toInt32(index, 'index'));
+  }
+
+  /** The first record at or after start that contains text, letter case ignored; or null. */
+  find(text, start = 0) {
+    const area = this.#pass(checkText(text, 'text'));
+    return this.#hit(this.#exports.FoodPickerText(area, toInt32(start, 'start')));
+  }
+
+  /**
+   * The first record at or after start that contains every term. terms is a list of texts, or
+   * one query in the library's own form, every term closed by ";" (text after the last is no term).
+   */
+  filter(terms, start = 0) {
+    const area = this.#pass(queryOf(terms));
+    return this.#hit(this.#exports.FoodPickerFilter(area, toInt32(start, 'start')));
+  }
+
+  /** Every record that contains text, as find() would list them by resuming one past each hit. */
+  findAll(text, start = 0) {
+    const foods = [];
+    for (let food = this.find(text, start); food; food = this.find(text, food.index + 1)) foods.push(food);
+    return foods;
+  }
+
+  /** Every record that contains every term, as filter() would list them. */
+  filterAll(terms, start = 0) {
+    const foods = [];
+    for (let food = this.filter(terms, start); food; food = this.filter(terms, food.index + 1)) foods.push(food);
+    return foods;
+  }
+
+  /**
+   * Every record that contains text, forgiving: letter case, accents and compatibility forms are
+   * ignored, and ' ` ´ ‘ ’ are one character ("rosti" finds Rösti, "mcdonald's" McDonald’s).
+   */
+  search(text) {
+    return this.#search(checkText(text, 'text'), 0);
+  }
+
+  /** Every record that holds every term, forgiving as search(); terms as for filter(). */
+  searchTerms(terms) {
+    return this.#search(queryOf(terms), 1);
+  }
+
+  #search(text, asTerms) {
+    const found = this.#exports.KelvoranSearch(this.#pass(text), asTerms);
+    const indices = new Int32Array(this.#exports.memory.buffer, this.#exports.KelvoranFoundIndices(), found);
+    return Array.from(indices, (index) => this.#food(index));
+  }
+
+  // Copies text into the module's input area; gives the area's address.
+  #pass(text) {
+    const area = this.#exports.KelvoranInputArea(text.length);
+    if (area === 0) throw new RangeError(`a text of ${text.length} code units is more than the module's memory holds`);
+    const units = new Uint16Array(this.#exports.memory.buffer, area, text.length + 1);
+    for (let i = 0; i < text.length; ++i) {
+      const unit = text.charCodeAt(i);
+      units[i] = unit === NUL ? NO_RECORD_CHARACTER : unit;
+    }
+    units[text.length] = 0;
+    return area;
+  }
+
+  #wide(address) {
+    const units = new Uint16Array(this.#exports.memory.buffer, address, ANSWER_UNITS);
+    const end = units.indexOf(0);
+    return String.fromCharCode(...units.subarray(0, end < 0 ? ANSWER_UNITS : end));
+  }
+
+  #ascii(address) {
+    const bytes = new Uint8Array(this.#exports.memory.buffer, address);
+    return String.fromCharCode(...bytes.subarray(0, bytes.indexOf(0)));
+  }
+
+  #hit(answer) {
+    const text = this.#wide(answer);
+    if (text === NOT_FOUND) return null;
+    // "<index>-<record>": the index is the run of digits before the first "-".
+    return this.#food(Number(text.slice(0, text.indexOf('-'))));
+  }
+
+  // The record at index with its fields, made once per record; null out of range.
+  #food(index) {
+    if (this.#foods[index]) return this.#foods[index];
+    const address = this.#exports.KelvoranRecordFields(index);
+    if (address === 0) return null;
+    const [categoryLength, nameAt, nameLength, portionAt, portionLength, kcal, kJ] =
+      new Int32Array(this.#exports.memory.buffer, address, 7);
+    const record = this.#wide(this.#exports.FoodPicker(index));
+    const food = Object.freeze({
+      index,
+      category: record.slice(0, categoryLength),
+      food: record.slice(nameAt, nameAt + nameLength),
+      portion: record.slice(portionAt, portionAt + portionLength),
+      kcal,
+      kJ,
+      record,
+    });
+    this.#foods[index] = food;
+    return food;
+  }
+}

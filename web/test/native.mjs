@@ -1,0 +1,53 @@
+// The native library's answers, from the helper kelvoran_web_answers (web/test/native_answers.cpp),
+// and where the tests find what they need: KELVORAN_NATIVE_ANSWERS (the helper),
+// KELVORAN_PACKAGE (the built npm package folder), KELVORAN_SITE (the built page).
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { resolve } from 'node:path';
+
+const root = fileURLToPath(new URL('../..', import.meta.url));
+export const helper = process.env.KELVORAN_NATIVE_ANSWERS ?? resolve(root, 'build/ci/web/kelvoran_web_answers');
+export const packageDir = process.env.KELVORAN_PACKAGE ?? resolve(root, 'build/wasm/web/package');
+export const siteDir = process.env.KELVORAN_SITE ?? resolve(root, 'build/wasm/web/site');
+export const mainExamplesFile = resolve(root, 'tests/main_examples.h');
+
+export function toHex(text) {
+  let hex = '';
+  for (let i = 0; i < text.length; ++i) hex += text.charCodeAt(i).toString(16).padStart(4, '0');
+  return hex;
+}
+
+export function fromHex(hex) {
+  let text = '';
+  for (let i = 0; i + 4 <= hex.length; i += 4) text += String.fromCharCode(parseInt(hex.slice(i, i + 4), 16));
+  return text;
+}
+
+/**
+ * cases: [{ kind: 'get'|'find'|'filter'|'search'|'search-terms', start, text }]. Gives for each the
+ * library's answer text, or for the searches the list of indices found.
+ */
+export function nativeAnswers(cases) {
+  const input = cases.map(({ kind, start, text }) => `${kind} ${start} ${toHex(text ?? '')}\n`).join('');
+  const output = execFileSync(helper, { input, maxBuffer: 1 << 28, encoding: 'utf8' });
+  const lines = output.split('\n');
+  return cases.map(({ kind }, i) => {
+    if (kind === 'search' || kind === 'search-terms') return lines[i] === '' ? [] : lines[i].split(',').map(Number);
+    return fromHex(lines[i]);
+  });
+}
+
+// The main examples of every build (tests/main_examples.h), read from the C++ table.
+export function mainExamples() {
+  const source = readFileSync(mainExamplesFile, 'utf8');
+  const kinds = { kFoodPicker: 'get', kFoodPickerText: 'find', kFoodPickerFilter: 'filter' };
+  const literal = '"((?:[^"\\\\]|\\\\.)*)"';
+  const pattern = new RegExp(`\\{Lookup::(\\w+), ${literal}, (-?\\d+), ${literal}\\}`, 'g');
+  const unescape = (text) => text.replace(/\\u([0-9A-Fa-f]{4})|\\(.)/g, (_, hex, other) =>
+    hex ? String.fromCharCode(parseInt(hex, 16)) : other);
+  return [...source.matchAll(pattern)].map(([, lookup, text, start, answer]) => ({
+    kind: kinds[lookup], text: unescape(text), start: Number(start), answer: unescape(answer),
+  }));
+}
+

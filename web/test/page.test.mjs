@@ -1,0 +1,278 @@
+// The page in Debian's chromium (headless, driven by playwright-core; no browser download), served
+// from the build output as the README's command serves it. Screenshots go to KELVORAN_SCREENSHOTS
+// (default build/wasm/web/screenshots).
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { resolve } from 'node:path';
+
+import { chromium } from 'playwright-core';
+import { serve } from '../serve.mjs';
+import { nativeAnswers, siteDir } from './native.mjs';
+
+const cli = process.env.KELVORAN_CLI ?? resolve(siteDir, '../../../ci/cli/kelvoran');
+const screenshots = process.env.KELVORAN_SCREENSHOTS ?? resolve(siteDir, '../screenshots');
+const executablePath = process.env.KELVORAN_CHROMIUM ?? execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+const TRANSFER_LIMIT = 250 * 1024;
+
+let server;
+let browser;
+let address;
+
+before(async () => {
+  server = await serve(siteDir, 0);
+  address = `http://127.0.0.1:${server.address().port}/`;
+  browser = await chromium.launch({ executablePath, args: ['--no-sandbox'] });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// A fresh page at the given width; every console error, page error and failed request is kept.
+async function openPage(t, { width = 1280, colorScheme = 'light' } = {}) {
+  const context = await browser.newContext({ viewport: { width, height: 900 }, colorScheme });
+  const page = await context.newPage();
+  const problems = [];
+  const transferred = [];
+  page.on('console', (message) => { if (message.type() === 'error' || message.type() === 'warning') problems.push(`console ${message.type()}: ${message.text()}`); });
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+  const bodies = [];
+  page.on('response', (response) => {
+    if (!response.ok()) problems.push(`${response.status()}: ${response.url()}`);
+    // A body still being read when the page closes is not wanted any more.
+    bodies.push(response.body().then((body) => {
+      transferred.push({ url: response.url(), type: response.headers()['content-type'], bytes: body.length });
+    }, () => {}));
+  });
+  t.after(async () => {
+    await context.close();
+    assert.deepEqual(problems, [], 'no console errors, page errors or failed requests');
+  });
+  await page.goto(address);
+  await page.waitForSelector('html[data-ready="true"]');
+  return { page, transferred, bodiesRead: () => Promise.all(bodies) };
+}
+
+const shownIndices = (page) => page.$$eval('#rows tr', (rows) => rows.map((row) => Number(row.dataset.index)));
+const countText = (page) => page.textContent('#count');
+
+async function type(page, text) {
+  await page.fill('#query', '');
+  await page.locator('#query').pressSequentially(text);
+}
+
+test('typing apple shows, at every keystroke, the rows of the forgiving search; exact gives the library\'s', async (t) => {
+  const { page } = await openPage(t);
+  const [forgiving, prefix, exact] = nativeAnswers([
+    { kind: 'search', start: 0, text: 'apple' }, { kind: 'search', start: 0, text: 'app' }, { kind: 'find', start: 0, text: 'apple' },
+  ]);
+  await page.locator('#query').pressSequentially('app');
+  assert.deepEqual(await shownIndices(page), prefix);
+  await page.locator('#query').pressSequentially('le');
+  assert.deepEqual(await shownIndices(page), forgiving);
+  assert.equal(await countText(page), `${forgiving.length} foods found`);
+  assert.equal(await page.getAttribute('#count', 'aria-live'), 'polite');
+  // The rows the library lists by resuming, as `kelvoran find apple --exact` does.
+  const listed = [];
+  for (let start = 0; ;) {
+    const [answer] = nativeAnswers([{ kind: 'find', start, text: 'apple' }]);
+    if (answer === 'NOT FOUND!') break;
+    listed.push(Number(answer.slice(0, answer.indexOf('-'))));
+    start = listed.at(-1) + 1;
+  }
+  assert.equal(exact.startsWith(`${listed[0]}-`), true);
+  await page.check('#exact');
+  assert.deepEqual(await shownIndices(page), listed);
+  const first = await page.$$eval('#rows tr:first-child td', (cells) => cells.map((cell) => cell.textContent));
+  assert.deepEqual(first.slice(0, 3), ['CannedFruit', 'Applesauce' + 'CannedFruit · 100g', '100g']);
+});
+
+test('typing apple shows the rows `kelvoran find apple --json` prints, field by field', async (t) => {
+  const { page } = await openPage(t);
+  const printed = execFileSync(cli, ['find', 'apple', '--json'], { encoding: 'utf8' }).trim().split('\n').map((line) => JSON.parse(line));
+  await type(page, 'apple');
+  const shown = await page.$$eval('#rows tr', (rows) => rows.map((row) => ({
+    index: Number(row.dataset.index),
+    category: row.querySelector('td.category').textContent,
+    food: row.querySelector('td.food .name').textContent,
+    portion: row.querySelector('td.portion').textContent,
+    kcal: Number(row.querySelector('td.kcal .figure').textContent),
+    kJ: Number(row.querySelector('td.kj').textContent),
+  })));
+  assert.ok(printed.length > 20);
+  assert.deepEqual(shown, printed);
+});
+
+test('rosti and RÖSTI find Rösti; exact RÖSTI too, exact rosti does not', async (t) => {
+  const { page } = await openPage(t);
+  for (const text of ['rosti', 'RÖSTI']) {
+    await type(page, text);
+    assert.ok((await page.$$eval('#rows td.food .name', (cells) => cells.map((c) => c.textContent))).includes('Rösti'), text);
+  }
+  await page.check('#exact');
+  assert.deepEqual(await shownIndices(page), [154]);
+  await type(page, 'rosti');
+  assert.equal((await shownIndices(page)).includes(154), false, 'exact: o is no ö');
+});
+
+test('two terms: the records holding both, shown as chips', async (t) => {
+  const { page } = await openPage(t);
+  await page.check('#terms-mode');
+  await type(page, 'apple; juice');
+  const [expected] = nativeAnswers([{ kind: 'search-terms', start: 0, text: 'apple;juice;' }]);
+  assert.ok(expected.length > 1);
+  assert.deepEqual(await shownIndices(page), expected);
+  assert.deepEqual(await page.$$eval('#terms li', (chips) => chips.map((chip) => chip.textContent)), ['apple', 'juice']);
+  await page.check('#exact');
+  const [exactFirst] = nativeAnswers([{ kind: 'filter', start: 0, text: 'apple;juice;' }]);
+  assert.equal((await shownIndices(page))[0], Number(exactFirst.slice(0, exactFirst.indexOf('-'))));
+});
+
+test('a category: its records only, the labels from the module\'s catalogue', async (t) => {
+  const { page } = await openPage(t);
+  const options = await page.$$eval('#category option', (list) => list.map((option) => option.textContent));
+  assert.equal(options.length, 45);
+  assert.equal(options[0], 'All categories');
+  assert.equal(options[2], 'Fruits');
+  await page.selectOption('#category', { label: 'Fruits' });
+  assert.equal(await countText(page), '54 foods in Fruits');
+  await type(page, 'apple');
+  const [all] = nativeAnswers([{ kind: 'search', start: 0, text: 'apple' }]);
+  assert.deepEqual(await shownIndices(page), all.filter((index) => index >= 29 && index <= 82));
+  assert.match(await countText(page), / found in Fruits$/);
+});
+
+test('250 g scales the figures; rows given per 100 ml show none', async (t) => {
+  const { page } = await openPage(t);
+  await type(page, 'apple');
+  await page.fill('#amount', '250');
+  const cells = async (index) => page.$$eval(`#rows tr[data-index="${index}"] td.for-amount`, (list) => list.map((cell) => cell.firstChild.textContent));
+  assert.deepEqual(await cells(29), ['130', '545']); // Apples: 52 kcal, 218 kJ per 100 g
+  assert.deepEqual(await cells(1043), ['–', '–']); // Apple Juice, per 100 ml
+  assert.match(await page.textContent('#amount-note'), /per 100 ml show no figure for a mass/);
+  assert.match(await page.textContent('th.for-amount'), /in 250 g/);
+  await page.selectOption('#amount-unit', 'ml');
+  assert.deepEqual(await cells(1043), ['115', '483']); // 46 kcal, 193 kJ per 100 ml
+  await page.fill('#amount', '0.33');
+  await page.selectOption('#amount-unit', 'l');
+  assert.deepEqual(await cells(1043), ['152', '637']); // half up: 151.8 and 636.9
+  assert.deepEqual(await cells(29), ['–', '–']);
+  for (const bad of ['-3', '0', '1e3', '1.1234567', 'a lot']) {
+    await page.fill('#amount', bad);
+    assert.match(await page.textContent('#amount-note'), /Enter an amount above 0/, bad);
+    assert.equal(await page.isVisible('th.for-amount'), false, bad);
+  }
+});
+
+test('the empty box lists every food, the first rows at once and the rest on request', async (t) => {
+  const { page } = await openPage(t);
+  assert.equal(await countText(page), '2225 foods');
+  assert.equal((await shownIndices(page)).length, 200);
+  await page.click('#show-all');
+  assert.equal((await shownIndices(page)).length, 2225);
+  assert.equal(await page.isVisible('#show-all'), false);
+});
+
+test('sorting by name and by energy', async (t) => {
+  const { page } = await openPage(t);
+  await type(page, 'pie');
+  await page.click('#sort-energy');
+  const kcal = await page.$$eval('#rows td.kcal .figure', (cells) => cells.map((cell) => Number(cell.textContent)));
+  assert.deepEqual(kcal, [...kcal].sort((a, b) => b - a));
+  assert.equal(await page.getAttribute('th.kcal', 'aria-sort'), 'descending');
+  await page.click('#sort-name');
+  const names = await page.$$eval('#rows td.food .name', (cells) => cells.map((cell) => cell.textContent));
+  assert.deepEqual(names, [...names].sort((a, b) => a.localeCompare(b, 'en', { sensitivity: 'base', numeric: true })));
+  assert.equal(await page.getAttribute('th.food', 'aria-sort'), 'ascending');
+});
+
+test('keyboard: / focuses the search, arrows move through the results', async (t) => {
+  const { page } = await openPage(t);
+  await type(page, 'apple');
+  await page.click('h1');
+  await page.keyboard.press('/');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'query');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.index), '6');
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'query');
+});
+
+test('bad input: a 1 MB paste, control characters, emoji, lone surrogates and markup get an answer', async (t) => {
+  const { page } = await openPage(t);
+  const megabyte = 'ab'.repeat(1 << 19);
+  for (const text of [megabyte, '\u0001\u0007\u001b[31m', '🍎🍏', '\ud800x\udfff', '<img src=x onerror=alert(1)>']) {
+    await page.fill('#query', text);
+    assert.equal(await countText(page), 'No food found');
+  }
+  await page.check('#terms-mode');
+  await page.fill('#query', `${megabyte};apple`);
+  assert.equal(await countText(page), 'No food found');
+  assert.equal(await page.$$eval('#terms li', (chips) => chips.length), 2);
+  await page.fill('#query', '<b>apple</b>;');
+  assert.equal(await page.$('#terms b'), null, 'a term is shown as text, not as markup');
+  await page.uncheck('#terms-mode');
+  await page.fill('#query', 'apple');
+  assert.match(await countText(page), /^\d+ foods found$/);
+});
+
+test('in the browser too, the module memory is the same after 10,000 queries as after one of each', async (t) => {
+  const { page } = await openPage(t);
+  const [before, after] = await page.evaluate(async () => {
+    const { load } = await import('./kelvoran.js');
+    const kelvoran = await load();
+    const queries = ['ab'.repeat(1 << 19), '🍎\ud800', 'apple;juice;', '\u0001\u0007', 'rösti', ''];
+    for (const q of queries) { kelvoran.search(q); kelvoran.searchTerms(q); kelvoran.find(q); kelvoran.filter(q); }
+    const first = kelvoran.memoryBytes;
+    for (let i = 0; i < 10000; ++i) {
+      const q = queries[1 + (i % (queries.length - 1))];
+      [() => kelvoran.search(q), () => kelvoran.searchTerms(q), () => kelvoran.find(q), () => kelvoran.filter(q)][i % 4]();
+    }
+    return [first, kelvoran.memoryBytes];
+  });
+  assert.equal(after, before);
+});
+
+test('every control has a name: its label, its text or an aria-label', async (t) => {
+  const { page } = await openPage(t);
+  await page.fill('#amount', '250');
+  const unnamed = await page.$$eval('input, select, button', (controls) => controls
+    .filter((control) => control.offsetParent !== null)
+    .filter((control) => !(control.labels?.length > 0 && control.labels[0].textContent.trim()) &&
+      !control.getAttribute('aria-label') && !control.textContent.trim())
+    .map((control) => control.outerHTML));
+  assert.deepEqual(unnamed, []);
+});
+
+test('the page loads its own files only, at most 250 KB, the module as application/wasm', async (t) => {
+  const { page, transferred, bodiesRead } = await openPage(t);
+  await page.waitForLoadState('networkidle');
+  await bodiesRead();
+  const csp = await page.getAttribute('meta[http-equiv="Content-Security-Policy"]', 'content');
+  assert.match(csp, /default-src 'none'/);
+  assert.match(csp, /script-src 'self' 'wasm-unsafe-eval'/);
+  assert.ok(transferred.every(({ url }) => url.startsWith(address)), JSON.stringify(transferred.map((r) => r.url)));
+  assert.equal(transferred.find(({ url }) => url.endsWith('.wasm'))?.type, 'application/wasm');
+  assert.ok(transferred.length >= 6, 'the page, its script, style, icon, module and .wasm');
+  const total = transferred.reduce((sum, { bytes }) => sum + bytes, 0);
+  assert.ok(total <= TRANSFER_LIMIT, `${total} bytes transferred`);
+});
+
+test('screenshots at 360 and 1280 px, light and dark, nothing wider than the window', async (t) => {
+  mkdirSync(screenshots, { recursive: true });
+  for (const colorScheme of ['light', 'dark']) {
+    for (const width of [360, 1280]) {
+      const { page } = await openPage(t, { width, colorScheme });
+      await type(page, 'apple');
+      await page.fill('#amount', '250');
+      assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), `${width} px ${colorScheme}: no sideways scrolling`);
+      await page.screenshot({ path: resolve(screenshots, `page-${width}-${colorScheme}.png`) });
+    }
+  }
+});
