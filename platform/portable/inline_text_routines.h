@@ -85,8 +85,6 @@ inline void StoreRun(Byte* bytes, Run run) { std::memcpy(bytes, &run, sizeof run
 
 inline Run EveryByteOf(Byte value) { return Run{} + value; }
 
-inline bool AnyByteOf(Run run) { return AnyBitOf(&run, ~Word{0}); }
-
 // Bit i set where byte i of the mask is: one instruction where the target
 // has one (SSE2, WebAssembly SIMD), a loop over the bytes elsewhere.
 inline Word MaskBits(Run mask) {
@@ -142,8 +140,6 @@ inline Run FirstBytes(std::size_t count) { return TextBytes(count, 0); }
 // The small letters a to z become capitals; bytes from 0x80 up are left to
 // UpperCaseCodePage.
 inline Run SmallAscii(Run run) { return reinterpret_cast<Run>(run - Byte{'a'} < Byte{26}); }
-
-inline Run UpperCaseAscii(Run run) { return run - (SmallAscii(run) & Byte{0x20}); }
 
 // Upper-casing a capital changes nothing, so a run without small letters is
 // only read: a text already in capitals, as a needle is from its second
