@@ -21,6 +21,12 @@ using kelvoran::host::WideView;
 constexpr bool kMass = false;
 constexpr bool kVolume = true;
 
+struct EnergyCase {
+    std::uint64_t micro_units;
+    std::uint32_t per_hundred;
+    std::uint64_t energy;
+};
+
 TEST(FoodAmount, ReadsANumberAndAUnit) {
     const struct {
         const char* text;
@@ -69,11 +75,7 @@ TEST(FoodAmount, RefusesWhatIsNoAmount) {
 }
 
 TEST(FoodAmount, EnergyRoundsHalfUp) {
-    const struct {
-        std::uint64_t micro_units;
-        std::uint32_t per_hundred;
-        std::uint64_t energy;
-    } cases[] = {
+    const EnergyCase cases[] = {
         {250'000'000, 52, 130},     // 250 g of apples
         {250'000'000, 218, 545},
         {330'000'000, 46, 152},     // 151.8
@@ -96,11 +98,7 @@ TEST(FoodAmount, EnergyRoundsHalfUp) {
 // The largest amount times the table's largest figure comes near 64 bits (4.2e18), times a 32-bit
 // figure far past them: the energy must stay exact.
 TEST(FoodAmount, EnergyOfTheLargestAmountDoesNotOverflow) {
-    const struct {
-        std::uint64_t micro_units;
-        std::uint32_t per_hundred;
-        std::uint64_t energy;
-    } cases[] = {
+    const EnergyCase cases[] = {
         {kLargestAmountMicroUnits, 1009, 10'090'000'000},  // the table's largest kcal and kJ
         {kLargestAmountMicroUnits, 4238, 42'380'000'000},
         {999'999'999'999'000, 4238, 42'380'000'000},  // 42379999999.958
