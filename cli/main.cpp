@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "cli/messages.h"
+#include "host/food_amount.h"
 #include "host/food_record.h"
 #include "host/forgiving_search.h"
 #include "host/utf.h"
@@ -141,11 +143,10 @@ constexpr std::pair<const char*, Command> kCommands[] = {
 
 enum class Form { kTable, kJson, kRaw, kTsv, kCsv, kCount, kQuiet };
 
-// An amount of food: micro-units of grams or of millilitres.
+// An amount of food, and how the headings and rows name it.
 struct Amount {
     std::string text;
-    bool volume = false;
-    std::uint64_t micro_units = 0;
+    kelvoran::host::FoodAmount measure;
 };
 
 struct Options {
@@ -334,10 +335,9 @@ struct Row {
     std::string query;              // in a batch, the query it answers
 };
 
-// Energy of the amount for a record's figure per 100 units, rounded half up.
-std::string EnergyOf(const Amount& amount, std::int32_t per_hundred) {
-    const std::uint64_t scaled = static_cast<std::uint64_t>(per_hundred) * amount.micro_units;
-    return std::to_string((scaled + 50'000'000) / 100'000'000);
+Cell EnergyCell(const Amount& amount, std::int32_t per_hundred) {
+    return Cell{std::to_string(kelvoran::host::EnergyOf(amount.measure, static_cast<std::uint32_t>(per_hundred))),
+                true, {}};
 }
 
 Cell TextCell(WideView record, WideView field, const std::vector<RecordSpan>& spans) {
@@ -396,18 +396,18 @@ void PrintRecords(const std::vector<Row>& rows, const Options& options, bool wit
         cells.push_back(NumberCell(fields->kilocalories));
         cells.push_back(NumberCell(fields->kilojoules));
         if (options.amount) {
-            const bool volume = fields->portion.size() == 5;  // "100ml"; "100g"
-            if (options.form != Form::kTable) cells.push_back(Cell{options.amount->text, false, {}});
-            if (volume == options.amount->volume) {
-                cells.push_back(Cell{EnergyOf(*options.amount, fields->kilocalories), true, {}});
-                cells.push_back(Cell{EnergyOf(*options.amount, fields->kilojoules), true, {}});
+            const Amount& amount = *options.amount;
+            if (options.form != Form::kTable) cells.push_back(Cell{amount.text, false, {}});
+            if (kelvoran::host::PortionFits(amount.measure, fields->portion)) {
+                cells.push_back(EnergyCell(amount, fields->kilocalories));
+                cells.push_back(EnergyCell(amount, fields->kilojoules));
             } else {
                 cells.push_back(Cell{std::nullopt, true, {}});
                 cells.push_back(Cell{std::nullopt, true, {}});
                 if (!told_other_unit) {
                     told_other_unit = true;
-                    Warn(options.amount->text + (options.amount->volume ? " is a volume" : " is a mass") +
-                         ": records given per " + (volume ? "100ml" : "100g") +
+                    Warn(amount.text + (amount.measure.volume ? " is a volume" : " is a mass") +
+                         ": records given per " + Utf16ToUtf8(fields->portion) +
                          " show no energy for it (no density is assumed)");
                 }
             }
@@ -443,41 +443,17 @@ std::int32_t ParseIndex(std::string_view text, const char* what) {
     return static_cast<std::int32_t>(*value);
 }
 
-// "250g", "330ml", "1.5kg", "2 l": a number with up to six decimals, then g, kg, ml or l.
+// An amount as kelvoran::host::ParseFoodAmount takes it, shown as given with its unit in lower case
+// and without the space: "2 L" is shown "2l".
 std::optional<Amount> ParseAmount(std::string_view text) {
-    std::size_t i = 0;
-    std::uint64_t whole = 0;
-    std::size_t digits = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-        if (whole > 1'000'000'000) return std::nullopt;
-        whole = whole * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    const auto measure = kelvoran::host::ParseFoodAmount(text);
+    if (!measure) return std::nullopt;
+    const std::size_t number_end = text.find_first_not_of("0123456789.");
+    std::string shown(text.substr(0, number_end));
+    for (const char c : text.substr(number_end)) {
+        if (c != ' ') shown += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    std::uint64_t fraction = 0;
-    std::size_t decimals = 0;
-    if (i < text.size() && text[i] == '.') {
-        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++decimals) {
-            if (decimals == 6) return std::nullopt;
-            fraction = fraction * 10 + static_cast<std::uint64_t>(text[i] - '0');
-        }
-        if (decimals == 0) return std::nullopt;
-    }
-    if (digits == 0) return std::nullopt;
-    for (std::size_t d = decimals; d < 6; ++d) fraction *= 10;
-    if (i < text.size() && text[i] == ' ') ++i;
-    std::string unit(text.substr(i));
-    for (char& c : unit) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::uint64_t factor;
-    bool volume;
-    if (unit == "g") factor = 1, volume = false;
-    else if (unit == "kg") factor = 1000, volume = false;
-    else if (unit == "ml") factor = 1, volume = true;
-    else if (unit == "l") factor = 1000, volume = true;
-    else return std::nullopt;
-    const std::uint64_t micro = (whole * 1'000'000 + fraction) * factor;
-    if (micro == 0 || micro > std::uint64_t{1'000'000'000} * 1'000'000) return std::nullopt;  // up to 1000 t
-    std::string shown(text.substr(0, text.size() - unit.size()));
-    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-    return Amount{shown + unit, volume, micro};
+    return Amount{std::move(shown), *measure};
 }
 
 const char* CommandName(Command command) {

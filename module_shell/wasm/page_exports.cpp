@@ -1,10 +1,11 @@
 // What a page needs beside the three lookups: an area to pass its texts in,
-// the category catalogue and a record's fields, all read through exports.
+// the category catalogue, a record's fields and amounts of food, all read through exports.
 #include <cstdint>
 #include <cstdlib>
 
 #include "food_data/food_catalogue.h"
 #include "food_data/food_table.h"
+#include "host/food_amount.h"
 #include "host/food_record.h"
 #include "host/forgiving_search.h"
 #include "lookup/food_picker.h"
@@ -97,5 +98,30 @@ std::int32_t KelvoranSearch(const KelvoranWideChar* text, std::int32_t as_terms)
 }
 
 const std::int32_t* KelvoranFoundIndices() { return found_indices; }
+
+// The amount that text gives ("250g", "1.5 kg", as kelvoran::host::ParseFoodAmount takes it): its
+// micro-units, then 1 for a volume or 0 for a mass. Null for what is no amount.
+const std::uint64_t* KelvoranAmount(const KelvoranWideChar* text) {
+    static std::uint64_t amount[2];
+    if (text == nullptr) return nullptr;
+    const auto parsed = kelvoran::host::ParseFoodAmount(kelvoran::host::Utf16ToUtf8(text));
+    if (!parsed) return nullptr;
+    amount[0] = parsed->micro_units;
+    amount[1] = parsed->volume ? 1 : 0;
+    return amount;
+}
+
+// The energy in an amount of micro_units, mass or volume alike, for a figure per 100 g or 100 ml,
+// rounded half up; UINT64_MAX for micro_units that no amount holds (0, or above 1000000 kg or l).
+std::uint64_t KelvoranAmountEnergy(std::uint64_t micro_units, std::uint32_t per_hundred) {
+    if (micro_units == 0 || micro_units > kelvoran::host::kLargestAmountMicroUnits) return UINT64_MAX;
+    return kelvoran::host::EnergyOf({micro_units, false}, per_hundred);
+}
+
+// 1 when the record's portion ("100g", "100ml") is of the amount's kind (volume 1, mass 0), else 0.
+std::int32_t KelvoranPortionFits(const KelvoranWideChar* portion, std::int32_t volume) {
+    if (portion == nullptr) return 0;
+    return kelvoran::host::PortionFits({1, volume != 0}, portion) ? 1 : 0;
+}
 
 }  // extern "C"

@@ -23,6 +23,14 @@ export interface Category {
   readonly last: number;
 }
 
+/** An amount of food, as `amount()` gives it. */
+export interface Amount {
+  /** Millionths of a gram, or of a millilitre for a volume: 1 to 10^15. */
+  readonly microUnits: number;
+  /** True for ml and l, false for g and kg. */
+  readonly volume: boolean;
+}
+
 export declare class Kelvoran {
   private constructor();
   /** Number of records (2225). */
@@ -51,6 +59,16 @@ export declare class Kelvoran {
   search(text: string): Food[];
   /** Every record that holds every term, forgiving as search(); terms as for filter(). */
   searchTerms(terms: readonly string[] | string): Food[];
+  /**
+   * The amount that text gives, as the kelvoran command takes it: a number above 0 with up to six
+   * decimals, an optional space, then g, kg, ml or l ("250g", "1.5 kg"), at most 1000000 kg or l;
+   * null for anything else.
+   */
+  amount(text: string): Amount | null;
+  /** The energy in amount for a figure per 100 g or 100 ml (a record's kcal or kJ), rounded half up. */
+  energyIn(amount: Amount, perHundred: number): number;
+  /** Whether a record's portion ("100g" or "100ml") is of the amount's kind, mass or volume. */
+  portionFits(amount: Amount, portion: string): boolean;
 }
 
 /**

@@ -5,6 +5,8 @@ const NOT_FOUND = 'NOT FOUND!';
 const ANSWER_UNITS = 3000; // the library's answer area, terminator included
 const INT32_MIN = -2147483648;
 const INT32_MAX = 2147483647;
+const UINT32_MAX = 4294967295;
+const UINT64_MAX = 2n ** 64n - 1n;
 // U+0000 would end the text early; U+FFFF is a character no record holds, as U+0000 is not.
 const NUL = 0;
 const NO_RECORD_CHARACTER = 0xffff;
@@ -47,6 +49,21 @@ function toInt32(value, what) {
   }
   // Beyond 32 bits the library's answer is the same as at the nearest end.
   return Math.min(INT32_MAX, Math.max(INT32_MIN, Math.trunc(value)));
+}
+
+function checkWhole(value, what, largest) {
+  if (typeof value !== 'number') throw new TypeError(`${what} must be a number, not ${typeof value}`);
+  if (!Number.isInteger(value) || value < 0 || value > largest) {
+    throw new RangeError(`${what} must be a whole number from 0 to ${largest}, not ${value}`);
+  }
+  return value;
+}
+
+function checkAmount(amount) {
+  if (typeof amount !== 'object' || amount === null || typeof amount.volume !== 'boolean') {
+    throw new TypeError('amount must be an amount that amount() gave');
+  }
+  return amount;
 }
 
 function checkText(text, what) {
@@ -142,6 +159,40 @@ export class Kelvoran {
   /** Every record that holds every term, forgiving as search(); terms as for filter(). */
   searchTerms(terms) {
     return this.#search(queryOf(terms), 1);
+  }
+
+  /**
+   * The amount of food that text gives, as the kelvoran command takes it: a number above 0 with up
+   * to six decimals, an optional space, then g, kg, ml or l ("250g", "1.5 kg"), at most 1000000 kg
+   * or l. microUnits are millionths of a gram, or of a millilitre for a volume. Null for anything else.
+   */
+  amount(text) {
+    const address = this.#exports.KelvoranAmount(this.#pass(checkText(text, 'text')));
+    if (address === 0) return null;
+    const [microUnits, volume] = new BigUint64Array(this.#exports.memory.buffer, address, 2);
+    // At most 10^15: a number holds it exactly.
+    return Object.freeze({ microUnits: Number(microUnits), volume: volume === 1n });
+  }
+
+  /**
+   * The energy in amount for a figure per 100 g or 100 ml (a record's kcal or kJ), rounded half up.
+   * Whether the figure is of the amount's kind is portionFits()'s to say.
+   */
+  energyIn(amount, perHundred) {
+    checkAmount(amount);
+    const { microUnits } = amount;
+    checkWhole(microUnits, 'amount.microUnits', Number.MAX_SAFE_INTEGER);
+    checkWhole(perHundred, 'perHundred', UINT32_MAX);
+    // WebAssembly's 64-bit numbers reach JavaScript signed.
+    const energy = BigInt.asUintN(64, this.#exports.KelvoranAmountEnergy(BigInt(microUnits), perHundred));
+    if (energy === UINT64_MAX) throw new RangeError(`amount.microUnits ${microUnits} is no amount that amount() gives`);
+    return Number(energy); // exact to 2^53, far above what a record's figure gives
+  }
+
+  /** Whether a record's portion ("100g" or "100ml") is of the amount's kind, mass or volume. */
+  portionFits(amount, portion) {
+    checkAmount(amount);
+    return this.#exports.KelvoranPortionFits(this.#pass(checkText(portion, 'portion')), amount.volume ? 1 : 0) === 1;
   }
 
   #search(text, asTerms) {

@@ -68,26 +68,15 @@ function sorted(foods) {
   return state.descending ? list.reverse() : list;
 }
 
-// The amount as the command takes it: above 0, up to six decimals, at most 1000 t or 1000 m³;
-// held in millionths of a gram or millilitre. Null for none, or a message for what is no amount.
-const MICRO_PER_UNIT = { g: 1_000_000n, kg: 1_000_000_000n, ml: 1_000_000n, l: 1_000_000_000n };
-const LARGEST_MICRO = 1_000_000_000n * 1_000_000n;
-
+// The amount of the two controls, as the command takes it ("250 g"). Null for none, or a message
+// for what is no amount. The space keeps the field's text apart from the unit: "2 k" and g is no "2 kg".
 function amount() {
   const raw = amountField.value.trim();
-  const unit = amountUnit.value;
   if (raw === '') return null;
-  const parts = /^(\d{1,10})(?:\.(\d{1,6}))?$/.exec(raw);
-  const micro = parts ? (BigInt(parts[1]) * 1_000_000n + BigInt((parts[2] ?? '').padEnd(6, '0'))) * MICRO_PER_UNIT[unit] / 1_000_000n : 0n;
-  if (micro === 0n || micro > LARGEST_MICRO) {
-    return { problem: 'Enter an amount above 0 (up to six decimals, at most 1000 t or 1000 m³).' };
-  }
-  return { micro, text: `${raw} ${unit}`, volume: unit === 'ml' || unit === 'l' };
-}
-
-// The energy in the amount for a figure per 100 g or ml, rounded half up.
-function energyIn(forAmount, perHundred) {
-  return String((BigInt(perHundred) * forAmount.micro + 50_000_000n) / 100_000_000n);
+  const text = `${raw} ${amountUnit.value}`;
+  const measure = kelvoran.amount(text);
+  if (!measure) return { problem: 'Enter an amount above 0 (up to six decimals, at most 1000 t or 1000 m³).' };
+  return { measure, text };
 }
 
 // Cells carry what narrow screens show in place of the columns they hide (category, portion, kJ).
@@ -110,7 +99,7 @@ function barCell(food, largest) {
 
 function amountCells(food, forAmount) {
   // As the command does: a figure only where the portion is of the amount's kind, mass or volume.
-  if ((food.portion === '100ml') !== forAmount.volume) {
+  if (!kelvoran.portionFits(forAmount.measure, food.portion)) {
     return [0, 1].map((i) => {
       const none = element('td', i === 0 ? 'for-amount none' : 'for-amount kj-amount none', '–');
       none.title = `given per ${food.portion}`;
@@ -118,8 +107,8 @@ function amountCells(food, forAmount) {
       return none;
     });
   }
-  const kJ = energyIn(forAmount, food.kJ);
-  const kcalCell = element('td', 'for-amount', energyIn(forAmount, food.kcal));
+  const kJ = String(kelvoran.energyIn(forAmount.measure, food.kJ));
+  const kcalCell = element('td', 'for-amount', String(kelvoran.energyIn(forAmount.measure, food.kcal)));
   kcalCell.append(narrowOnly(`${kJ} kJ`));
   return [kcalCell, element('td', 'for-amount kj-amount', kJ)];
 }
@@ -166,9 +155,9 @@ function update() {
     const heading = `in ${usable.text}`;
     $('amount-head-kcal').textContent = heading;
     $('amount-head-kj').textContent = heading;
-    const other = usable.volume ? '100g' : '100ml';
-    if (foods.some((food) => food.portion === other)) {
-      amountNote.textContent = `Foods given per ${other.slice(0, 3)} ${other.slice(3)} show no figure for ${usable.volume ? 'a volume' : 'a mass'}.`;
+    const other = foods.find((food) => !kelvoran.portionFits(usable.measure, food.portion))?.portion;
+    if (other) {
+      amountNote.textContent = `Foods given per ${other.slice(0, 3)} ${other.slice(3)} show no figure for ${usable.measure.volume ? 'a volume' : 'a mass'}.`;
     }
   }
   for (const head of amountHeads) head.hidden = !usable;

@@ -132,6 +132,41 @@ test('bad input: a defined answer for every kind, the caller told of wrong types
   assert.throws(() => kelvoran.filter(['a;b']), RangeError);
 });
 
+test('amounts: read as the command reads them, their energy exact beyond 32 bits, only for their kind', () => {
+  const amounts = [
+    ['250g', { microUnits: 250_000_000, volume: false }],
+    ['2 L', { microUnits: 2_000_000_000, volume: true }],
+    ['1.5 kg', { microUnits: 1_500_000_000, volume: false }],
+    ['0.000001ml', { microUnits: 1, volume: true }],
+    ['1000000kg', { microUnits: 1e15, volume: false }],
+    ['1000000.000001kg', null], ['0 g', null], ['1.1234567 g', null], ['250', null], ['2 k g', null],
+    ['', null], ['\u0000250g', null], ['250\u00a0g', null], ['\ud800g', null], ['9'.repeat(100000) + 'g', null],
+  ];
+  for (const [text, expected] of amounts) assert.deepEqual(kelvoran.amount(text), expected, text);
+  const largest = kelvoran.amount('1000000 l');
+  const energies = [
+    [kelvoran.amount('330ml'), 46, 152], [kelvoran.amount('330ml'), 193, 637], // 151.8 and 636.9
+    [kelvoran.amount('50g'), 1, 1], [kelvoran.amount('49.999999g'), 1, 0], // half up, just below half
+    [largest, 1009, 10_090_000_000], [largest, 4238, 42_380_000_000], // the table's largest figures
+    [kelvoran.amount('999999.999999kg'), 4238, 42_380_000_000], // 42379999999.958
+    [kelvoran.amount('0.000001g'), 4294967295, 43],
+  ];
+  for (const [amount, perHundred, expected] of energies) assert.equal(kelvoran.energyIn(amount, perHundred), expected);
+  assert.equal(kelvoran.portionFits(kelvoran.amount('1 l'), '100ml'), true);
+  assert.equal(kelvoran.portionFits(kelvoran.amount('1 l'), '100g'), false);
+  assert.equal(kelvoran.portionFits(kelvoran.amount('1kg'), '100g'), true);
+  assert.equal(kelvoran.portionFits(kelvoran.amount('1kg'), '100ml'), false);
+  assert.equal(kelvoran.portionFits(kelvoran.amount('1kg'), '100 g'), false);
+  assert.throws(() => kelvoran.amount(250), TypeError);
+  assert.throws(() => kelvoran.energyIn(null, 1), TypeError);
+  assert.throws(() => kelvoran.energyIn(largest, -1), RangeError);
+  assert.throws(() => kelvoran.energyIn(largest, 2 ** 32), RangeError);
+  assert.throws(() => kelvoran.energyIn(largest, 1.5), RangeError);
+  assert.throws(() => kelvoran.energyIn({ microUnits: 1e15 + 1, volume: false }, 1), RangeError);
+  assert.throws(() => kelvoran.energyIn({ microUnits: 0, volume: false }, 1), RangeError);
+  assert.throws(() => kelvoran.portionFits(largest, 100), TypeError);
+});
+
 test('the module memory is the same after 10,000 queries as after one of each', () => {
   const megabyte = 'ö'.repeat(1 << 20);
   const queries = [megabyte, `${megabyte};`, 'apple', '🍎\ud800', 'rösti;pie;', '\u0001'.repeat(1000), ''];

@@ -33,6 +33,7 @@ test('npm pack makes a package that installs into a fresh project and answers un
       filter: kelvoran.filter(['juice', 'apple'])?.index,
       rosti: kelvoran.search('rosti').map((food) => food.food),
       categories: kelvoran.categories.length,
+      energy: kelvoran.energyIn(kelvoran.amount('250g'), kelvoran.get(29).kcal),
     }));
   `);
   const answer = JSON.parse(execFileSync('node', ['use.mjs'], { cwd: project, encoding: 'utf8' }));
@@ -42,6 +43,7 @@ test('npm pack makes a package that installs into a fresh project and answers un
     filter: 1042,
     rosti: ['Rösti', 'Chocolate Frosting', 'Cream Cheese Frosting', 'Vanilla Frosting'],
     categories: 44,
+    energy: 130,
   });
   const manifest = JSON.parse(readFileSync(join(project, 'node_modules/kelvoran/package.json'), 'utf8'));
   assert.equal(manifest.types, './kelvoran.d.ts');
@@ -60,13 +62,15 @@ test('npm pack makes a package that installs into a fresh project and answers un
     }
   };
   assert.equal(compile(`
-    import { load, type Food, type Category } from 'kelvoran';
+    import { load, type Food, type Category, type Amount } from 'kelvoran';
     const kelvoran = await load();
     const food: Food | null = kelvoran.find('apple', 1);
     const kcal: number | undefined = food?.kcal;
     const all: Food[] = [...kelvoran.search('rosti'), ...kelvoran.searchTerms(['a', 'b']), ...kelvoran.filterAll('a;')];
     const first: Category = kelvoran.categories[0];
-    console.log(kcal, all.length, first.label, kelvoran.get(0)?.record, kelvoran.memoryBytes);
+    const amount: Amount | null = kelvoran.amount('250g');
+    const energy: number | null = amount && kelvoran.portionFits(amount, '100g') ? kelvoran.energyIn(amount, 52) : null;
+    console.log(kcal, all.length, first.label, kelvoran.get(0)?.record, kelvoran.memoryBytes, energy);
     export {};
   `), '');
   assert.match(compile(`
