@@ -19,13 +19,18 @@ const TYPES = {
 export function serve(siteDir, port = 0) {
   const root = resolve(siteDir);
   const server = createServer(async (request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-    const file = normalize(join(root, path.endsWith('/') ? `${path}index.html` : path));
-    const type = TYPES[extname(file)];
     const refuse = (status, text) => {
       response.writeHead(status, { 'content-type': 'text/plain; charset=utf-8' });
       response.end(text);
     };
+    let path;
+    try {
+      path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    } catch {
+      return refuse(400, 'bad address\n');  // a malformed %-escape must not end the server
+    }
+    const file = normalize(join(root, path.endsWith('/') ? `${path}index.html` : path));
+    const type = TYPES[extname(file)];
     if (request.method !== 'GET' && request.method !== 'HEAD') return refuse(405, 'only GET and HEAD\n');
     if (!file.startsWith(root + sep) || !type) return refuse(404, 'not found\n');
     try {
