@@ -426,9 +426,12 @@ inline void CopyUnits(WideChar* destination, const WideChar* source, std::size_t
 
 }  // namespace portable
 
+namespace portable {
+
 // Four units a round, each read only once the one before it is known not
 // to end the text.
-inline std::size_t AnsiLength(const char* text) {
+template <typename Unit>
+std::size_t LengthOf(const Unit* text) {
     for (std::size_t length = 0;; length += 4) {
         if (text[length] == 0) return length;
         if (text[length + 1] == 0) return length + 1;
@@ -437,14 +440,11 @@ inline std::size_t AnsiLength(const char* text) {
     }
 }
 
-inline std::size_t WideLength(const WideChar* text) {
-    for (std::size_t length = 0;; length += 4) {
-        if (text[length] == 0) return length;
-        if (text[length + 1] == 0) return length + 1;
-        if (text[length + 2] == 0) return length + 2;
-        if (text[length + 3] == 0) return length + 3;
-    }
-}
+}  // namespace portable
+
+inline std::size_t AnsiLength(const char* text) { return portable::LengthOf(text); }
+
+inline std::size_t WideLength(const WideChar* text) { return portable::LengthOf(text); }
 
 inline int WideToAnsi(const WideChar* source, int source_length, char* destination, int capacity) {
     using namespace portable;
