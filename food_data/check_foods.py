@@ -40,8 +40,9 @@ REPEATED_NAMES = 209
 MAX_RECORDS_PER_NAME = 4
 OUT_OF_ORDER = 295  # last FastFood record, kept where hosts have always found it
 REPEATED_RECORD = (1454, 1455)
-# Drinks lie close to water's density: their figure per 100 g stands for 100 ml. Every other 100ml
-# record is in liquids.tsv, converted with its density.
+# Most drinks lie within 5% of water's density: their figure per 100 g stands for 100 ml. The drinks
+# further away (spirits, liqueurs, milk drinks) and every other 100ml record are in liquids.tsv,
+# converted with their density.
 DRINK_CATEGORIES = {"(Fruit)Juices", "AlcoholicDrinks&Beverages", "Beer", "Non-AlcoholicDrinks&Beverages",
                     "Soda&SoftDrinks", "Wine"}
 
