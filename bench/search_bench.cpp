@@ -27,6 +27,7 @@
 
 #include "host/food_record.h"
 #include "host/forgiving_search.h"
+#include "host/ranked_search.h"
 #include "host/utf.h"
 #include "lookup/food_picker.h"
 
@@ -35,18 +36,21 @@ namespace {
 using kelvoran::host::WideView;
 
 // The one door to kelvoran's search: the indices of the best answers to query, best first.
+const kelvoran::host::RankedSearch& Kelvoran() {
+    static const kelvoran::host::RankedSearch search;
+    return search;
+}
+
 std::vector<std::int32_t> KelvoranTop(std::u32string_view query, std::size_t limit) {
-    static const kelvoran::host::ForgivingSearch search;
     std::vector<std::int32_t> top;
-    for (const kelvoran::host::SearchMatch& match :
-         search.All(kelvoran::host::SearchQuery::Text(query), 0, kelvoran::host::SearchField::kRecord, limit)) {
+    for (const kelvoran::host::RankedMatch& match : Kelvoran().Search(query, {.limit = limit}).matches) {
         top.push_back(match.index);
     }
     return top;
 }
 
 // The bytes kelvoran's search keeps for its records, where the search says.
-std::optional<std::size_t> KelvoranIndexBytes() { return std::nullopt; }
+std::optional<std::size_t> KelvoranIndexBytes() { return Kelvoran().index_bytes(); }
 
 constexpr std::size_t kTopMost = 5;
 

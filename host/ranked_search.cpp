@@ -464,10 +464,7 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
             for (std::size_t j = 0; j < n; ++j) {
                 const WordHit& hit = chosen[j];
                 const bool second_of_pair = j > 0 && hit.pair && chosen[j - 1].pair && chosen[j - 1].word == hit.word;
-                if (!hit.found) {
-                    if (!words[j].optional) all_in_name = false;
-                    continue;
-                }
+                if (!hit.found) continue;
                 (words[j].optional ? score.optional : score.required) += 1;
                 if (second_of_pair) continue;  // counted once below
                 score.typos += hit.match.typos;
@@ -491,7 +488,8 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
                 if (b.position == a.position + a.width) ++score.neighbours;
                 if (b.position < a.position) ++score.inversions;
             }
-            // The name's own words: which the search did not ask for, and whether it is the search.
+            // The name's own words: which the search did not ask for, and whether it is the search
+            // (the words this record matched, that is: more matched words rank first anyway).
             std::uint32_t name_words = 0, name_covered = 0;
             bool prefix_of_name = true;  // the covered name words are its first ones
             for (std::uint32_t w = words_of.first_name_word; w < words_of.first + words_of.count; ++w) {
@@ -504,10 +502,9 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
                 }
             }
             score.extra_words = name_words - name_covered;
-            const bool everything_matched = score.required + score.optional == n;
             const bool in_order = score.inversions == 0;
             std::uint32_t tier = 1;
-            if (everything_matched && all_in_name && in_order && prefix_of_name && name_covered > 0) {
+            if (all_in_name && in_order && prefix_of_name && name_covered > 0) {
                 tier = score.extra_words == 0 && all_whole ? 3 : 2;
             }
             score.exactness = (all_whole ? 4 : 0) + tier;

@@ -30,6 +30,8 @@ constexpr std::pair<std::u32string_view, std::u32string_view> kSpellingVariants[
 constexpr std::u32string_view kConnectors[] = {U"and", U"&", U"n", U"plus"};
 constexpr std::u32string_view kStopWords[] = {U"with", U"of", U"in", U"a", U"an", U"the", U"on", U"for", U"style"};
 
+bool IsVowel(char32_t c) { return c == U'a' || c == U'e' || c == U'i' || c == U'o' || c == U'u'; }
+
 bool EndsWith(std::u32string_view word, std::u32string_view end) {
     return word.size() >= end.size() && word.substr(word.size() - end.size()) == end;
 }
@@ -40,7 +42,7 @@ bool IsRegularPluralOf(std::u32string_view plural, std::u32string_view singular)
     const std::u32string_view tail = plural.substr(singular.size());
     if (plural.substr(0, singular.size()) == singular && (tail == U"s" || tail == U"es")) return true;
     // berry, berries; but not day, daies
-    if (EndsWith(plural, U"ies") && EndsWith(singular, U"y") &&
+    if (EndsWith(plural, U"ies") && EndsWith(singular, U"y") && !IsVowel(singular[singular.size() - 2]) &&
         plural.substr(0, plural.size() - 3) == singular.substr(0, singular.size() - 1)) {
         return true;
     }
