@@ -14,6 +14,18 @@ constexpr KelvoranWideChar kOutOfRange[] = {'O', 'u', 't', ' ', 'o', 'f', ' ', '
 bool IsHighSurrogate(KelvoranWideChar unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(KelvoranWideChar unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+// Where needle first occurs in haystack: its first code point looked for, then the rest compared.
+std::size_t FindFolded(std::u32string_view haystack, std::u32string_view needle) {
+    if (needle.empty()) return 0;
+    if (needle.size() > haystack.size()) return std::u32string_view::npos;
+    const char32_t first = needle[0];
+    const std::u32string_view rest = needle.substr(1);
+    for (std::size_t i = 0, last = haystack.size() - needle.size(); i <= last; ++i) {
+        if (haystack[i] == first && haystack.substr(i + 1, rest.size()) == rest) return i;
+    }
+    return std::u32string_view::npos;
+}
+
 }  // namespace
 
 std::u32string SearchFold(std::u32string_view text) {
@@ -106,12 +118,20 @@ std::optional<SearchMatch> ForgivingSearch::MatchAt(const SearchQuery& query, st
     const auto range = FieldRange(record, field);
     if (!range) return std::nullopt;
     const std::u32string_view haystack = std::u32string_view(folded_).substr(range->begin, range->end - range->begin);
+    // Most records hold no term: find them all before anything is allocated.
+    std::size_t found[64];
+    const std::size_t term_count = query.folded_terms().size();
+    std::vector<std::size_t> more_found(term_count > 64 ? term_count : 0);
+    std::size_t* positions = term_count > 64 ? more_found.data() : found;
+    for (std::size_t t = 0; t < term_count; ++t) {
+        positions[t] = FindFolded(haystack, query.folded_terms()[t]);
+        if (positions[t] == std::u32string_view::npos) return std::nullopt;
+    }
     SearchMatch match{index, {}};
-    match.spans.reserve(query.folded_terms().size());
-    for (const std::u32string& term : query.folded_terms()) {
-        const std::size_t found = haystack.find(term);
-        if (found == std::u32string_view::npos) return std::nullopt;
-        const std::size_t first = range->begin + found;
+    match.spans.reserve(term_count);
+    for (std::size_t t = 0; t < term_count; ++t) {
+        const std::u32string& term = query.folded_terms()[t];
+        const std::size_t first = range->begin + positions[t];
         RecordSpan span;
         if (term.empty()) {
             const std::size_t at = range->begin < range->end ? sources_[range->begin].begin : 0;

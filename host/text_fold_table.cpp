@@ -1,3 +1,4 @@
+#include "host/text_fold.h"
 #include "host/text_fold_table.h"
 
 #include <algorithm>
@@ -14,6 +15,10 @@ bool IsScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDF
 }  // namespace
 
 void AppendTableFold(char32_t code_point, std::u32string& folded) {
+    if (code_point < 0x80) {
+        folded += AsciiSearchFold(code_point);
+        return;
+    }
     if (!IsScalarValue(code_point)) {
         folded += kReplacement;
         return;

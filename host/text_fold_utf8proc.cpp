@@ -17,11 +17,17 @@ bool IsApostrophe(char32_t c) {
     return c == U'\'' || c == U'`' || c == U'\u00B4' || c == U'\u02BC' || c == U'\u2018' || c == U'\u2019';
 }
 
+bool IsDash(char32_t c) { return c >= U'\u2010' && c <= U'\u2014'; }
+
 bool IsScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
 }  // namespace
 
 void AppendSearchFold(char32_t code_point, std::u32string& folded) {
+    if (code_point < 0x80) {
+        folded += AsciiSearchFold(code_point);
+        return;
+    }
     if (!IsScalarValue(code_point)) {
         folded += U'\uFFFD';
         return;
@@ -29,6 +35,10 @@ void AppendSearchFold(char32_t code_point, std::u32string& folded) {
     // Before decomposing: U+00B4 decomposes to a space and a combining mark.
     if (IsApostrophe(code_point)) {
         folded += kFoldedApostrophe;
+        return;
+    }
+    if (IsDash(code_point)) {
+        folded += kFoldedDash;
         return;
     }
     std::array<utf8proc_int32_t, 32> buffer;

@@ -99,18 +99,21 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
+void AppendUtf16(WideString& out, char32_t code) {
+    if (code > 0x10FFFF || IsSurrogate(code)) code = kReplacement;
+    if (code >= 0x10000) {
+        code -= 0x10000;
+        out += static_cast<KelvoranWideChar>(0xD800 + (code >> 10));
+        out += static_cast<KelvoranWideChar>(0xDC00 + (code & 0x3FF));
+    } else {
+        out += static_cast<KelvoranWideChar>(code);
+    }
+}
+
 std::optional<WideString> Utf8ToUtf16(std::string_view utf8) {
     WideString out;
     out.reserve(utf8.size());
-    const bool valid = DecodeUtf8(utf8, [&](char32_t code) {
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out += static_cast<KelvoranWideChar>(0xD800 + (code >> 10));
-            out += static_cast<KelvoranWideChar>(0xDC00 + (code & 0x3FF));
-        } else {
-            out += static_cast<KelvoranWideChar>(code);
-        }
-    });
+    const bool valid = DecodeUtf8(utf8, [&](char32_t code) { AppendUtf16(out, code); });
     if (!valid) return std::nullopt;
     return out;
 }

@@ -26,6 +26,8 @@ std::optional<std::u32string> Utf8ToUtf32(std::string_view utf8);
 std::string Utf16ToUtf8(WideView utf16);
 std::u32string Utf16ToUtf32(WideView utf16);
 
+// A surrogate or a value above U+10FFFF is written as U+FFFD.
 void AppendUtf8(std::string& out, char32_t code_point);
+void AppendUtf16(WideString& out, char32_t code_point);
 
 }  // namespace kelvoran::host

@@ -1,0 +1,83 @@
+// Ranked search: what a person types, matched word by word against the words of each record's
+// food name and category, best answer first.
+//
+// A search word matches a record word when the two are equal, are the singular and plural of one
+// noun or two spellings of one word, when it begins the record word (the last word of the search
+// always, any other of 3 or more letters), or when it is the record word with a typo (none for words
+// of up to 3 letters, one for 4 to 7, two from 8). Two neighbouring search words may match one record
+// word ("apple sauce", "Applesauce") and one search word two neighbouring record words
+// ("hashbrowns", "Hash Browns"). Connectors ("and", "&", "n") and stop words ("with", "of", "in", ...)
+// need not match. Category labels are split at capitals and punctuation: "CreamCheese" holds the
+// words "cream" and "cheese".
+//
+// Answers are the records matching the most search words, ordered by: more words matched, fewer
+// typos, more words in the food name than in the category alone, exactness (the name equals the
+// search, then begins with it, then whole words, then prefixes and plurals), the search's words in
+// its order and side by side, fewer name words the search did not ask for, and index. After them
+// come, in index order, the other records that contain the whole text as the forgiving search finds
+// it (host/forgiving_search.h), so every record that search finds is still answered.
+//
+// Standard C++ only: no I/O, nothing thrown on purpose, const calls safe from any number of threads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/forgiving_search.h"
+
+namespace kelvoran::host {
+
+// Words beyond these bounds are not matched one by one (the whole text is still searched for as it
+// stands): a search of any length answers in bounded time and memory.
+inline constexpr std::size_t kMostSearchWords = 32;
+inline constexpr std::size_t kLongestSearchWord = 64;  // code points
+
+struct RankedSearchOptions {
+    std::int32_t from = 0;  // only records at or after this index; a negative one counts as 0
+    std::size_t limit = static_cast<std::size_t>(-1);
+    SearchField field = SearchField::kRecord;  // kRecord: the name and the category words
+};
+
+struct RankedMatch {
+    std::int32_t index = 0;
+    // The record words that matched (or, for a record that only contains the whole text, that
+    // text), for highlighting.
+    std::vector<RecordSpan> spans;
+    // Whether the record is answered only because it contains the whole text.
+    bool contains_only = false;
+};
+
+struct RankedAnswer {
+    std::vector<RankedMatch> matches;  // best first, at most options.limit of them
+    std::size_t total = 0;             // every match, limit aside
+    // Search words that match no record word in any of the forms above, as typed (UTF-32).
+    std::vector<std::u32string> unknown_words;
+};
+
+class RankedSearch {
+  public:
+    // Reads every record through FoodPicker, as ForgivingSearch does, and indexes its words.
+    RankedSearch();
+    ~RankedSearch();
+    RankedSearch(const RankedSearch&) = delete;
+    RankedSearch& operator=(const RankedSearch&) = delete;
+
+    // An empty search, or one of no words (only punctuation), answers as the forgiving search does:
+    // every record containing the text, in index order.
+    RankedAnswer Search(std::u32string_view text, const RankedSearchOptions& options = {}) const;
+
+    const ForgivingSearch& forgiving() const { return forgiving_; }
+    // Bytes the word index holds beyond the records' folds, for the benchmarks.
+    std::size_t index_bytes() const;
+
+  private:
+    struct Index;
+    ForgivingSearch forgiving_;
+    std::unique_ptr<const Index> index_;
+};
+
+}  // namespace kelvoran::host

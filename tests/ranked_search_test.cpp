@@ -1,0 +1,236 @@
+// The ranked search: the food meant comes first for what people type, every record the forgiving
+// search finds is still answered, and bad input answers in bounded time.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/food_record.h"
+#include "host/ranked_search.h"
+#include "host/word_forms.h"
+
+namespace kelvoran::host {
+namespace {
+
+std::u32string U32(const std::string& utf8) { return Utf8ToUtf32(utf8).value(); }
+
+std::string Utf8Of(std::u32string_view text) {
+    std::string out;
+    for (const char32_t c : text) AppendUtf8(out, c);
+    return out;
+}
+
+const RankedSearch& Ranked() {
+    static const RankedSearch search;
+    return search;
+}
+
+std::string NameOf(std::int32_t index) {
+    return Utf16ToUtf8(SplitFoodRecord(Ranked().forgiving().record(index))->name);
+}
+std::string CategoryOf(std::int32_t index) {
+    return Utf16ToUtf8(SplitFoodRecord(Ranked().forgiving().record(index))->category);
+}
+
+std::vector<std::string> TopNames(const std::string& query, std::size_t count) {
+    std::vector<std::string> names;
+    for (const RankedMatch& match : Ranked().Search(U32(query), {.limit = count}).matches) {
+        names.push_back(NameOf(match.index));
+    }
+    return names;
+}
+
+TEST(WordForms, PluralsSpellingsAndTypos) {
+    const struct {
+        const char32_t* a;
+        const char32_t* b;
+        bool plural;
+    } plurals[] = {
+        {U"apple", U"apples", true},   {U"berries", U"berry", true}, {U"peach", U"peaches", true},
+        {U"loaves", U"loaf", true},    {U"knife", U"knives", true},  {U"potatoes", U"potato", true},
+        {U"feet", U"foot", true},      {U"tea", U"tea", false},      {U"tea", U"teas", true},
+        {U"day", U"daies", false},     {U"pie", U"pine", false},     {U"bean", U"beans", true},
+    };
+    for (const auto& [a, b, plural] : plurals) {
+        EXPECT_EQ(ArePluralForms(a, b), plural) << Utf8Of(a) << " and " << Utf8Of(b);
+    }
+    EXPECT_TRUE(AreSpellingVariants(U"doughnut", U"donut"));
+    EXPECT_FALSE(AreSpellingVariants(U"doughnut", U"dough"));
+
+    const struct {
+        const char32_t* a;
+        const char32_t* b;
+        std::size_t distance;  // within the bound 2; 3 means beyond
+    } edits[] = {
+        {U"banana", U"banana", 0}, {U"bannana", U"banana", 1}, {U"cinammon", U"cinnamon", 2},
+        {U"aplpe", U"apple", 1},   {U"parmesean", U"parmesan", 1}, {U"tea", U"steak", 2},
+        {U"abc", U"xyz", 3},       {U"", U"abc", 3},               {U"", U"", 0},
+    };
+    for (const auto& [a, b, distance] : edits) {
+        EXPECT_EQ(BoundedEditDistance(a, b, 2), distance) << Utf8Of(a) << " and " << Utf8Of(b);
+    }
+    EXPECT_EQ(TypoAllowance(3), 0u);
+    EXPECT_EQ(TypoAllowance(4), 1u);
+    EXPECT_EQ(TypoAllowance(7), 1u);
+    EXPECT_EQ(TypoAllowance(8), 2u);
+}
+
+// Every row of the shared query table: the food meant is among the first five answers.
+TEST(RankedSearch, QueryTableFindsTheFoodMeantInTheFirstFive) {
+    std::ifstream table(KELVORAN_SEARCH_QUERIES);
+    ASSERT_TRUE(table) << KELVORAN_SEARCH_QUERIES;
+    std::string line;
+    std::getline(table, line);
+    ASSERT_EQ(line, "kind\tquery\tfood\tcategory");
+    int rows = 0, first = 0;
+    while (std::getline(table, line)) {
+        std::vector<std::string> columns;
+        std::stringstream fields(line);
+        for (std::string column; std::getline(fields, column, '\t');) columns.push_back(column);
+        columns.resize(4);
+        ++rows;
+        const auto answer = Ranked().Search(U32(columns[1]), {.limit = 5});
+        bool found = false;
+        for (std::size_t i = 0; i < answer.matches.size(); ++i) {
+            const std::int32_t index = answer.matches[i].index;
+            if (NameOf(index) == columns[2] && (columns[3].empty() || CategoryOf(index) == columns[3])) {
+                found = true;
+                first += i == 0;
+                break;
+            }
+        }
+        EXPECT_TRUE(found) << columns[0] << ": '" << columns[1] << "' should find " << columns[2];
+    }
+    EXPECT_GT(rows, 100);
+    // The benchmark reports the share found first; a fall below nine in ten is a regression.
+    EXPECT_GE(first * 10, rows * 9) << first << " of " << rows << " first";
+}
+
+TEST(RankedSearch, OrdersWhatPeopleMeanFirst) {
+    const struct {
+        const char* query;
+        const char* first;
+        const char* before;  // comes after first, when given
+    } cases[] = {
+        {"apple", "Apples", "Pineapple"},
+        {"apple pie", "Apple Pie", "McDonald\u2019s Apple Pie"},
+        {"tacos", "Taco Salad", nullptr},
+        {"hash browns", "Hash Browns", nullptr},
+        {"hashbrowns", "Hash Browns", nullptr},
+        {"apple sauce", "Applesauce", nullptr},
+        {"kelloggs crunchy nut", "Kellogg\u2019s Crunchy Nut", nullptr},
+        {"mac n cheese", "Mac \u2019n\u2019 Cheese", nullptr},
+        {"straw", "Strawberries", nullptr},
+        {"cranberry\u2013apple", "Cranberry-Apple Drink", nullptr},
+        {"BLACKBERRIES", "Blackberries", nullptr},
+    };
+    for (const auto& [query, first, after] : cases) {
+        const std::vector<std::string> names = TopNames(query, 100);
+        ASSERT_FALSE(names.empty()) << query;
+        EXPECT_EQ(names.front(), first) << query;
+        if (after != nullptr) {
+            const auto at = std::find(names.begin(), names.end(), after);
+            EXPECT_NE(at, names.begin()) << query;
+        }
+    }
+}
+
+TEST(RankedSearch, AnswersEveryRecordTheForgivingSearchFinds) {
+    for (const char* text : {"apple", "53 cal", "pine", "e", "100ml", "rosti", "'", "apple pie", "kJ"}) {
+        const auto answer = Ranked().Search(U32(text));
+        std::set<std::int32_t> ranked;
+        bool contained_seen = false;
+        std::int32_t last_contained = -1;
+        for (const RankedMatch& match : answer.matches) {
+            EXPECT_TRUE(ranked.insert(match.index).second) << text << ": " << match.index << " twice";
+            if (match.contains_only) {
+                contained_seen = true;
+                EXPECT_GT(match.index, last_contained) << text << ": contained records in index order";
+                last_contained = match.index;
+            } else {
+                EXPECT_FALSE(contained_seen) << text << ": a ranked answer after the contained ones";
+            }
+        }
+        for (const SearchMatch& match : Ranked().forgiving().All(SearchQuery::Text(U32(text)), 0)) {
+            EXPECT_TRUE(ranked.count(match.index)) << text << ": " << match.index << " lost";
+        }
+        EXPECT_EQ(answer.total, answer.matches.size());
+    }
+}
+
+TEST(RankedSearch, EmptyOrPunctuationAnswersAsTheForgivingSearch) {
+    for (const char* text : {"", "!!!", " ", ",", "-"}) {
+        const auto answer = Ranked().Search(U32(text));
+        const auto listing = Ranked().forgiving().All(SearchQuery::Text(U32(text)), 0);
+        ASSERT_EQ(answer.matches.size(), listing.size()) << "'" << text << "'";
+        for (std::size_t i = 0; i < listing.size(); ++i) EXPECT_EQ(answer.matches[i].index, listing[i].index);
+        EXPECT_TRUE(answer.unknown_words.empty());
+    }
+    EXPECT_EQ(Ranked().Search(U"").matches.size(), static_cast<std::size_t>(Ranked().forgiving().record_count()));
+}
+
+TEST(RankedSearch, FromLimitAndField) {
+    const auto all = Ranked().Search(U"apple");
+    const auto limited = Ranked().Search(U"apple", {.limit = 3});
+    ASSERT_EQ(limited.matches.size(), 3u);
+    EXPECT_EQ(limited.total, all.total);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(limited.matches[i].index, all.matches[i].index);
+
+    for (const RankedMatch& match : Ranked().Search(U"apple", {.from = 800}).matches) EXPECT_GE(match.index, 800);
+    EXPECT_EQ(Ranked().Search(U"apple", {.from = -5}).total, all.total);
+    EXPECT_EQ(Ranked().Search(U"apple", {.from = 1 << 30}).total, 0u);
+
+    // "Juices" is a category word: by name only the juices' own names count.
+    for (const RankedMatch& match : Ranked().Search(U"juice", {.field = SearchField::kName}).matches) {
+        EXPECT_NE(NameOf(match.index).find("Juice"), std::string::npos) << NameOf(match.index);
+    }
+    for (const RankedMatch& match : Ranked().Search(U"fruits", {.field = SearchField::kCategory}).matches) {
+        EXPECT_NE(CategoryOf(match.index).find("Fruit"), std::string::npos) << CategoryOf(match.index);
+    }
+}
+
+TEST(RankedSearch, NamesTheWordsNoRecordHoldsAndStillAnswers) {
+    const auto answer = Ranked().Search(U"beef tacos with zzxq");
+    ASSERT_EQ(answer.unknown_words.size(), 1u);
+    EXPECT_EQ(answer.unknown_words[0], U"zzxq");
+    ASSERT_FALSE(answer.matches.empty());
+    EXPECT_EQ(NameOf(answer.matches[0].index), "Beef Tacos");
+    EXPECT_TRUE(Ranked().Search(U"zzxq qqzz").matches.empty());
+    EXPECT_EQ(Ranked().Search(U"zzxq qqzz").unknown_words.size(), 2u);
+}
+
+TEST(RankedSearch, SpansAreTheMatchedWords) {
+    const auto answer = Ranked().Search(U"pie apple");
+    ASSERT_FALSE(answer.matches.empty());
+    const RankedMatch& best = answer.matches[0];
+    const std::string record = Utf16ToUtf8(Ranked().forgiving().record(best.index));
+    const WideView wide = Ranked().forgiving().record(best.index);
+    std::vector<std::string> marked;
+    for (const RecordSpan& span : best.spans) {
+        ASSERT_LE(span.end, wide.size());
+        marked.push_back(Utf16ToUtf8(wide.substr(span.begin, span.end - span.begin)));
+    }
+    EXPECT_EQ(marked, (std::vector<std::string>{"Apple", "Pie"})) << record;
+}
+
+TEST(RankedSearch, HugeSearchesAnswerInBoundedWork) {
+    std::u32string many;
+    for (int i = 0; i < 100000; ++i) many += U"apple ";
+    const auto words = Ranked().Search(many, {.limit = 5});
+    EXPECT_EQ(words.matches.size(), 5u);  // the first words are matched; the whole text is in no record
+
+    std::u32string long_word(1 << 20, U'x');
+    const auto one_word = Ranked().Search(long_word);
+    EXPECT_TRUE(one_word.matches.empty());
+    EXPECT_EQ(one_word.unknown_words.size(), 1u);
+
+    std::u32string unknown;
+    for (int i = 0; i < 1000; ++i) unknown += U"zq" + std::u32string(1, U'a' + i % 26) + U" ";
+    EXPECT_LE(Ranked().Search(unknown).unknown_words.size(), kMostSearchWords);
+}
+
+}  // namespace
+}  // namespace kelvoran::host
