@@ -125,9 +125,6 @@ std::uint32_t LettersOf(std::u32string_view word) {
 struct WordMatch {
     std::uint8_t typos = 0;
     Kind kind = Kind::kExact;
-    friend bool operator<(const WordMatch& a, const WordMatch& b) {
-        return std::tie(a.typos, a.kind) < std::tie(b.typos, b.kind);
-    }
 };
 
 // A distinct word of the records, or two neighbouring words run together ("hashbrowns").
