@@ -106,7 +106,8 @@ std::string HelpText(std::string_view name) {
 
 std::string UsageHint(std::string_view name) {
     if (const CommandDoc* command = CommandNamed(name)) {
-        return Usage(*command) + "See 'kelvoran " + std::string(name) + " --help'.\n";
+        return "usage: kelvoran " + std::string(Lines(command->usage).front()) + "\nSee 'kelvoran " + std::string(name) +
+               " --help'.\n";
     }
     return "usage: " + GeneralUsage() + "\nSee 'kelvoran --help', or 'kelvoran COMMAND --help' for a command.\n";
 }

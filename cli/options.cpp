@@ -245,7 +245,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
     // What the top level did not take: an unknown command, or an option before the command.
     for (const std::string& extra : app.remaining()) {
         if (extra.empty() || extra[0] != '-') throw UsageError("unknown command " + Quote(extra));
-        if (sub) throw UsageError("options follow the command: " + Quote(extra), sub->get_name());
+        if (sub) throw UsageError("options follow the command: " + Quote(extra));
         throw UsageError("unknown option " + Quote(extra));
     }
     if (!sub) {

@@ -12,24 +12,25 @@ namespace {
 // {last} stands for the last index, which help.cpp asks the library for.
 constexpr CommandDoc kCommands[] = {
     {"get", "get [options] INDEX...", "the records at the given indices (0 to {last})",
-     "Shows the records at the given indices, 0 to {last}, in the order given. An index is a\n"
-     "whole number within 32 bits; leading zeros are allowed, and a negative number is an index.",
+     "Shows the records at the given indices, 0 to {last}, in the order given. An index\n"
+     "is a whole number within 32 bits; leading zeros are allowed, and a negative\n"
+     "number is an index.",
      "get 0 1043\nget 1043 --amount 330ml\n"},
-    {"find", "find [options] TEXT\nfind [options] -         (one TEXT per line from standard input)\n"
-             "find [options] --file F  (one TEXT per line from F)",
+    {"find", "find [options] TEXT\nfind [options] -         (one TEXT a line from standard input)\n"
+             "find [options] --file F  (one TEXT a line from F)",
      "every record that contains TEXT",
      "Lists every record that contains TEXT, in index order: letter case and accents\n"
      "ignored, the apostrophes {apostrophes} one character, Unicode forms normalised.\n"
      "After --, TEXT is taken as it is: 'find -- -' searches for '-'.",
      "find rosti\nfind apple --field name --limit 3\nfind '53 cal' --first --raw\n"},
-    {"filter", "filter [options] QUERY\nfilter [options] -         (one QUERY per line from standard input)\n"
-               "filter [options] --file F  (one QUERY per line from F)",
-     "every record that contains every ';'-closed term of QUERY",
+    {"filter", "filter [options] QUERY\nfilter [options] -         (one QUERY a line from standard input)\n"
+               "filter [options] --file F  (one QUERY a line from F)",
+     "every record with every ';'-closed term",
      "Lists every record that contains every term of QUERY, matched as find matches.\n"
-     "Each term is closed by ';': 'juice;apple;' has two terms. Text after the last ';'\n"
-     "is refused, unless --lenient drops it as the library does.",
+     "Each term is closed by ';': 'juice;apple;' has two terms. Text after the\n"
+     "last ';' is refused, unless --lenient drops it as the library does.",
      "filter 'juice;apple;'\nfilter 'juice;apple;' --csv\n"},
-    {"categories", "categories [--json|--tsv|--csv]", "the food categories with their index ranges and portions",
+    {"categories", "categories [--json|--tsv|--csv]", "the categories, index ranges, portions",
      "Lists the food categories in table order with their first and last index,\n"
      "record count and portions.",
      "categories --json\n"},
@@ -42,32 +43,26 @@ constexpr const char* kTables = "get find filter categories";
 constexpr const char* kEvery = "get find filter categories help";
 
 constexpr OptionDoc kOptions[] = {
-    {"-e,--exact", "", kListings,
-     "the library's own search: case of a-z and Windows-1252 letters\n"
-     "ignored, nothing else"},
+    {"-e,--exact", "", kListings, "the library's own search: case of a-z and of the\nWindows-1252 letters ignored, nothing else"},
     {"-k,--field", "FIELD", kListings,
-     "search only the food name (name, also food) or the category\n"
-     "(category); record (the default) searches the whole record;\n"
-     "not with --exact"},
+     "search only the food name (name, also food) or the\ncategory (category); record, the default, searches\n"
+     "the whole record; not with --exact"},
     {"-s,--from", "N", kListings, "start at index N (default 0; below 0 counts as 0)"},
-    {"-n,--limit", "N", kListings, "at most N matches (for each batch line), N from 1 to 2147483647"},
+    {"-n,--limit", "N", kListings, "at most N matches for each TEXT or QUERY,\nN from 1 to 2147483647"},
     {"--first", "", kListings, "only the first match, as --limit 1"},
-    {"-f,--file", "F", kListings, "a batch: one TEXT or QUERY a line from F ('-': standard input)"},
-    {"--lenient", "", "filter", "drop text after the last ';' as the library does, instead of\n"
-     "refusing it"},
-    {"-a,--amount", "AMOUNT", kRecordCommands, "add the energy of AMOUNT (250g, 330ml, 1.5kg, 2l) to each row"},
+    {"-f,--file", "F", kListings, "a batch: one TEXT or QUERY a line from F\n('-': standard input)"},
+    {"--lenient", "", "filter", "drop text after the last ';' as the library does,\ninstead of refusing it"},
+    {"-a,--amount", "AMOUNT", kRecordCommands, "add the energy of AMOUNT (250g, 330ml, 1.5kg, 2l)"},
     {"-j,--json", "", kTables, "one JSON object per line"},
-    {"--tsv", "", kTables, "tab-separated, with a header line always"},
-    {"--csv", "", kTables, "comma-separated (RFC 4180), with a header line always"},
+    {"--tsv", "", kTables, "tab-separated, always with a header line"},
+    {"--csv", "", kTables, "comma-separated (RFC 4180), always with a header line"},
     {"--raw", "", kRecordCommands,
-     "each answer exactly as the library gives it; in a batch,\n"
-     "an empty line ends the answers of each line"},
-    {"-c,--count", "", kRecordCommands, "the number of matches only: one number for each batch line"},
+     "each answer exactly as the library gives it; in a batch,\nan empty line ends the answers of each line"},
+    {"-c,--count", "", kRecordCommands, "the number of matches only, a number for each batch line"},
     {"-q,--quiet", "", kRecordCommands, "nothing: the exit status only"},
     {"--color", "WHEN", kListings,
-     "highlight the matched text in the table: auto (the default:\n"
-     "when standard output is a terminal, NO_COLOR is unset or\n"
-     "empty and TERM is not dumb), always or never"},
+     "highlight the matched text in the table: auto (the\ndefault: when standard output is a terminal, NO_COLOR\n"
+     "is unset or empty and TERM is not dumb), always, never"},
     {"-h,--help", "", kEvery, "this help"},
     {"--version", "", kEvery, "the version"},
 };
