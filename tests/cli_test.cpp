@@ -68,7 +68,10 @@ Outcome Run(const Invocation& run) {
     argv.push_back(nullptr);
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
-        if (std::string_view(*e).rfind("NO_COLOR=", 0) != 0) environment.emplace_back(*e);
+        const std::string_view variable = *e;
+        const std::string_view name = variable.substr(0, variable.find('=') + 1);
+        const bool replaced = std::ranges::any_of(run.environment, [&](const std::string& v) { return v.starts_with(name); });
+        if (name != "NO_COLOR=" && !replaced) environment.emplace_back(variable);
     }
     environment.insert(environment.end(), run.environment.begin(), run.environment.end());
     std::vector<char*> envp;
@@ -659,6 +662,80 @@ TEST(KelvoranCommand, EveryUsageErrorIsInTheManPage) {
         EXPECT_EQ(outcome.err, UsageMessage(c.message, c.arguments));
         EXPECT_NE(man.find(c.in_man_page), std::string::npos) << "the man page lacks: " << c.in_man_page;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KelvoranCommand, InputThatCannotBeReadIsAnError) {
+    const std::string directory = testing::TempDir();
+    ExpectOutcomes({
+        {{{"find", "-"}, "", {}, false, false, Redirect{"", true}}, "",
+         "kelvoran: cannot read standard input: Bad file descriptor\n", 2},
+        {{{"find", "-", "-c"}, "", {}, false, false, Redirect{directory}}, "",
+         "kelvoran: cannot read standard input: Is a directory\n", 2},
+        {{{"filter", "--file", directory}}, "", "kelvoran: cannot read '" + directory + "': Is a directory\n", 2},
+        {{{"find", "-"}, ""}, "", "kelvoran: standard input holds no line to answer\n", 1},
+        {{{"find", "-", "-q"}, ""}, "", "", 1},
+    });
+}
+
+TEST(KelvoranCommand, OperandsAfterTheMarkerStayOperands) {
+    using kelvoran::testing::PlainFind;
+    ExpectOutcomes({
+        {{{"get", "--raw", "0", "--", "1"}}, RawRecords({0, 1}), "", 0},
+        {{{"get", "0", "--", "--raw"}}, "", UsageMessage("INDEX '--raw' is not a whole number within 32 bits", {"get"}), 2},
+        {{{"find", "--raw", "--", "-"}}, RawListing(PlainFind("-")), "", 0},  // the text "-", not standard input
+        {{{"find", "--raw", "-n2", "-", "--"}, "rosti\n"}, RawListing({154, 1832}) + "\n", "", 0},
+        {{{"find", "--", "-zzqx"}}, "", "kelvoran: no food contains '-zzqx'\n", 1},
+    });
+}
+
+TEST(KelvoranCommand, AWriteErrorIsAnError) {
+    ExpectOutcomes({
+        {{{"find", "a"}, "", {}, false, false, std::nullopt, Redirect{"/dev/full"}}, "",
+         "kelvoran: cannot write: No space left on device\n", 2},
+        {{{"get", "99999", "0"}, "", {}, false, false, std::nullopt, Redirect{"/dev/full"}}, "",
+         "kelvoran: index 99999 is out of range (0 to 2224)\nkelvoran: cannot write: No space left on device\n", 2},
+    });
+}
+
+// A batch is answered as it is read: a reader that goes away ends it long before its end.
+TEST(KelvoranCommand, ABatchStreamsAndStopsAtAClosedPipe) {
+    std::string many;
+    for (int i = 0; i < 200'000; ++i) many += "apple\n";
+    for (const char* form : {"--json", "--tsv", "--raw", "--count"}) {
+        const Outcome outcome = ::Run(Invocation({"find", "-", form}, many, {}, /*close_output=*/true));
+        EXPECT_EQ(outcome.status, 0) << form;
+        EXPECT_EQ(outcome.err, "") << form;
+        EXPECT_LT(outcome.input_taken, many.size() / 2) << form;
+    }
+    const Outcome table = ::Run(Invocation({"find", "-"}, many, {}, /*close_output=*/true));
+    EXPECT_EQ(table.status, 0);
+    EXPECT_LT(table.input_taken, many.size() / 2);
+}
+
+TEST(KelvoranCommand, ATableShowsQueriesSafely) {
+    const std::string header = "index  category                       food                           portion  kcal    kJ  query\n";
+    const std::string rosti = "  154  PotatoProducts                 R\u00F6sti                          100g      138   580  ";
+    ExpectOutcomes({
+        // Escape sequences and tabs of a query are shown, not acted on.
+        {{{"filter", "-", "-n1"}, "rosti;\x1b[2J;\n"}, "", "kelvoran: line 1: no food matches the query 'rosti;\\x1b[2J;'\n", 1},
+        {{{"filter", "-", "-n1"}, "rosti;\t;\n"}, "", "kelvoran: line 1: no food matches the query 'rosti;\\t;'\n", 1},
+        {{{"filter", "-", "-n1"}, "rosti;\x1b;\n"}, "", "kelvoran: line 1: no food matches the query 'rosti;\\x1b;'\n", 1},
+        {{{"filter", "-", "-n1", "--lenient"}, "rosti;\x1b[2J\trö\n"}, header + rosti + "rosti;\\x1b[2J\\tr\u00F6\n", "", 0},
+    });
+}
+
+TEST(KelvoranCommand, ColourOnlyWhereItCanShow) {
+    const std::vector<std::string> first_apple = {"find", "apple", "--first"};
+    const std::string plain =
+        "index  category     food        portion  kcal   kJ\n"
+        "    0  CannedFruit  Applesauce  100g       62  260\n";
+    ExpectOutcomes({
+        {{first_apple, "", {"TERM=dumb"}, false, true}, plain, "", 0},
+    });
 }
 
 }  // namespace
