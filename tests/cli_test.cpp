@@ -12,6 +12,10 @@
 #include <string>
 #include <csignal>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <optional>
 #include <tuple>
 #include <string_view>
@@ -19,6 +23,8 @@
 
 #include "answers.h"
 #include "food_data/food_catalogue.h"
+#include "host/text_fold.h"
+#include "host/utf.h"
 #include "plain_scan.h"
 
 extern char** environ;
@@ -654,6 +660,7 @@ TEST(KelvoranCommand, EveryUsageErrorIsInTheManPage) {
         for (std::size_t at; (at = man.find(escape)) != std::string::npos;) man.erase(at, escape.size());
     }
     for (std::size_t at; (at = man.find("\\-")) != std::string::npos;) man.replace(at, 2, "-");
+    for (std::size_t at; (at = man.find("\\(aq")) != std::string::npos;) man.replace(at, 4, "'");
     ASSERT_FALSE(man.empty());
     for (const auto& c : cases) {
         const Outcome outcome = RunKelvoran(c.arguments);
@@ -736,6 +743,129 @@ TEST(KelvoranCommand, ColourOnlyWhereItCanShow) {
     ExpectOutcomes({
         {{first_apple, "", {"TERM=dumb"}, false, true}, plain, "", 0},
     });
+}
+
+}  // namespace
+
+namespace {
+
+std::string FileText(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The man page's option entries and the options of every command's --help name the same options.
+TEST(KelvoranCommand, ManPageHasTheOptionsOfTheHelp) {
+    const std::regex help_option(R"(^  (-[a-z], )?(--[a-z]+))");
+    std::set<std::string> in_help;
+    for (const std::string command : {"get", "find", "filter", "categories", "help"}) {
+        for (const std::string& line : LinesOf(RunKelvoran({command, "--help"}).out)) {
+            std::smatch match;
+            if (std::regex_search(line, match, help_option)) in_help.insert(match[2]);
+        }
+    }
+    ASSERT_GT(in_help.size(), 10u);
+    // An entry is the line after .TP in the OPTIONS section: ".BR \-n ", " \-\-limit " \fIN\fP"".
+    const std::vector<std::string> man = LinesOf(FileText(KELVORAN_MAN_PAGE));
+    const auto options = std::find(man.begin(), man.end(), ".SH OPTIONS");
+    const auto options_end = std::find(options, man.end(), ".SH EXIT STATUS");
+    const std::regex man_option(R"(\\-\\-([a-z]+))");
+    std::set<std::string> in_man;
+    for (auto line = options; line != options_end && line + 1 != options_end; ++line) {
+        if (*line != ".TP") continue;
+        for (std::sregex_iterator match(line[1].begin(), line[1].end(), man_option), end; match != end; ++match) {
+            in_man.insert("--" + (*match)[1].str());
+        }
+    }
+    EXPECT_EQ(in_man, in_help);
+}
+
+// The apostrophes that search takes as one are listed whole in the help, the man page and the README.
+TEST(KelvoranCommand, DocsListTheApostropheClass) {
+    const std::map<char32_t, std::string> groff = {{U'\'', "\\(aq"}, {U'`', "\\(ga"}, {U'\u00B4', "\\(aa"},
+                                                   {U'\u02BC', "\\[u02BC]"}, {U'\u2018', "\\(oq"}, {U'\u2019', "\\(cq"}};
+    std::string help_list, man_list, readme_list;
+    for (const char32_t c : kelvoran::host::kApostropheClass) {
+        std::string utf8;
+        kelvoran::host::AppendUtf8(utf8, c);
+        help_list += (help_list.empty() ? "" : " ") + utf8;
+        ASSERT_TRUE(groff.contains(c));
+        man_list += (man_list.empty() ? "" : " ") + groff.at(c);
+        readme_list += (readme_list.empty() ? "" : ", ") + (c == U'`' ? std::string("`` ` ``") : "`" + utf8 + "`");
+    }
+    EXPECT_NE(RunKelvoran({"--help"}).out.find("apostrophes " + help_list + "\n"), std::string::npos) << help_list;
+    EXPECT_NE(RunKelvoran({"find", "--help"}).out.find("apostrophes " + help_list + " one"), std::string::npos);
+    EXPECT_NE(FileText(KELVORAN_MAN_PAGE).find("apostrophes " + man_list + " are one"), std::string::npos) << man_list;
+    std::string readme = FileText(KELVORAN_README);
+    for (std::size_t at; (at = readme.find('\n')) != std::string::npos;) readme[at] = ' ';
+    EXPECT_NE(readme.find("take " + readme_list + " as one character"), std::string::npos) << readme_list;
+}
+
+// Splits a command line as the shell does for the README's examples: words, '...' and "...".
+std::vector<std::string> ShellWords(std::string_view line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool in_word = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\'' || c == '"') {
+            const std::size_t end = line.find(c, i + 1);
+            word += line.substr(i + 1, end - i - 1);
+            i = end;
+            in_word = true;
+        } else if (c == ' ') {
+            if (in_word) words.push_back(word);
+            word.clear();
+            in_word = false;
+        } else {
+            word += c;
+            in_word = true;
+        }
+    }
+    if (in_word) words.push_back(word);
+    return words;
+}
+
+// Every example of the README's command section that shows output prints what it shows.
+TEST(KelvoranCommand, ReadmeExamplesPrintWhatTheyShow) {
+    const std::string readme = FileText(KELVORAN_README);
+    const std::size_t section = readme.find("## The kelvoran command");
+    const std::string text = readme.substr(section, readme.find("\n## ", section + 1) - section);
+
+    const std::string shown_intro = "`./kelvoran.sh find apple` prints:\n\n```text\n";
+    const std::size_t table = text.find(shown_intro);
+    ASSERT_NE(table, std::string::npos);
+    const std::size_t table_begin = table + shown_intro.size();
+    EXPECT_EQ(RunKelvoran({"find", "apple"}).out, text.substr(table_begin, text.find("```", table_begin) - table_begin));
+
+    std::size_t checked = 0;
+    for (const std::string& line : LinesOf(text)) {
+        const std::size_t prints = line.find("# prints ");
+        if (!line.starts_with("kelvoran ") || prints == std::string::npos) continue;
+        std::vector<std::string> arguments = ShellWords(std::string_view(line).substr(9, prints - 9));
+        std::string shown = line.substr(prints + 9);
+        const Outcome outcome = RunKelvoran(arguments);
+        EXPECT_EQ(outcome.status, 0) << line;
+        const std::string first_line = outcome.out.substr(0, outcome.out.find_first_of("\r\n"));
+        const std::string_view cut = "\u2026";
+        if (shown.ends_with(cut)) {
+            shown.resize(shown.size() - cut.size());
+            EXPECT_TRUE(first_line.starts_with(shown)) << line << "\n" << first_line;
+        } else if (shown.starts_with(cut)) {
+            EXPECT_TRUE(first_line.ends_with(shown.substr(cut.size()))) << line << "\n" << first_line;
+        } else {
+            EXPECT_EQ(first_line, shown) << line;
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 5u);
 }
 
 }  // namespace
