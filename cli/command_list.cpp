@@ -22,7 +22,6 @@ class Lister {
         const bool filter = options_.command == "filter";
         const ListingAnswer answer = finder_.Find(text);
         if (answer.problem) {
-            if (!batch_) throw UsageError((filter ? "QUERY " : "TEXT ") + *answer.problem, options_.command);
             Warn("line " + std::to_string(line) + " " + *answer.problem);
             status_.Raise(kTrouble);
         } else if (answer.rows.empty()) {
@@ -65,7 +64,12 @@ class Lister {
 
 void RunListing(const Options& options, Output& out, RunStatus& status) {
     if (!options.file) {
-        Lister(options, out, status, false).Answer(options.operands.front());
+        const std::string& text = options.operands.front();
+        // Before any output: CSV and TSV write their header at once.
+        if (const auto problem = QueryProblem(options, text)) {
+            throw UsageError((options.command == "filter" ? "QUERY " : "TEXT ") + *problem, options.command);
+        }
+        Lister(options, out, status, false).Answer(text);
         return;
     }
     std::string error;

@@ -13,17 +13,21 @@ RowFinder::RowFinder(const Options& options) : options_(options), filter_(option
     if (!options.exact || options.color) search_ = std::make_unique<host::ForgivingSearch>();
 }
 
-ListingAnswer RowFinder::Find(const std::string& text) const {
+std::optional<std::string> QueryProblem(const Options& options, const std::string& text) {
     const auto wide = host::Utf8ToUtf16(text);
-    if (!wide) return {{}, "is not valid UTF-8"};
-    if (wide->find(u'\0') != host::WideString::npos) return {{}, "holds a NUL character"};
-    if (filter_ && !options_.lenient) {
+    if (!wide) return "is not valid UTF-8";
+    if (wide->find(u'\0') != host::WideString::npos) return "holds a NUL character";
+    if (options.command == "filter" && !options.lenient) {
         const std::size_t semicolon = text.rfind(';');
         const std::string_view tail = semicolon == std::string::npos ? text : std::string_view(text).substr(semicolon + 1);
-        if (!tail.empty()) {
-            return {{}, "ends in " + Quote(tail) + ", which no ';' closes (close it, or --lenient drops it)"};
-        }
+        if (!tail.empty()) return "ends in " + Quote(tail) + ", which no ';' closes (close it, or --lenient drops it)";
     }
+    return std::nullopt;
+}
+
+ListingAnswer RowFinder::Find(const std::string& text) const {
+    if (auto problem = QueryProblem(options_, text)) return {{}, std::move(problem)};
+    const auto wide = host::Utf8ToUtf16(text);
     const std::u32string code_points = *host::Utf8ToUtf32(text);
     const auto query = filter_ ? host::SearchQuery::Filter(code_points) : host::SearchQuery::Text(code_points);
     // For the status alone, the first match settles it.

@@ -20,6 +20,9 @@ struct ListingAnswer {
     std::optional<std::string> problem;
 };
 
+// Why a query cannot be answered, said of it ("is not valid UTF-8"); null when it can be.
+std::optional<std::string> QueryProblem(const Options& options, const std::string& query);
+
 class RowFinder {
   public:
     explicit RowFinder(const Options& options);
