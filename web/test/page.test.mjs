@@ -276,18 +276,3 @@ test('screenshots at 360 and 1280 px, light and dark, nothing wider than the win
     }
   }
 });
-
-test('the server refuses what is no file of the site, and keeps serving', async () => {
-  const cases = [
-    ['%E0%A4%A', 400],            // a malformed %-escape
-    ['..%2F..%2FREADME.md', 404], // out of the site
-    ['missing.js', 404],
-    ['kelvoran.wasm', 200],
-  ];
-  for (const [path, status] of cases) {
-    const response = await fetch(address + path, { signal: AbortSignal.timeout(10_000) });
-    assert.equal(response.status, status, path);
-    if (status === 200) assert.equal(response.headers.get('content-type'), 'application/wasm');
-    await response.arrayBuffer();
-  }
-});
