@@ -15,7 +15,7 @@ const amountField = $('amount');
 const amountUnit = $('amount-unit');
 const amountNote = $('amount-note');
 const termList = $('terms');
-const queryHint = $('query-hint');
+const queryRule = $('query-rule');
 const optionsToggle = $('options-toggle');
 const optionsPanel = $('options-panel');
 const count = $('count');
@@ -78,7 +78,7 @@ function amount() {
   if (raw === '') return null;
   const own = kelvoran.amount(raw);
   // The space keeps the box's text apart from the unit: "2 k" and g is no "2 kg".
-  const text = own ? raw.replace(/\s*([a-z]+)$/i, ' $1') : `${raw} ${amountUnit.value}`;
+  const text = own ? raw.replace(/\s*([a-z]+)$/i, ' $1') : `${raw} ${state.unit}`;
   const measure = own ?? kelvoran.amount(text);
   if (!measure) return { problem: 'Enter an amount above 0, such as 250, 250 g or 1,5 kg (up to six decimals, at most 1000 t or 1000 m³).' };
   return { measure, text, ownUnit: own !== null };
@@ -245,7 +245,7 @@ function refresh({ typing = false } = {}) {
   showOptionsSummary(forAmount);
   showChosen();
   query.placeholder = termsMode.checked ? 'apple; juice' : "apple, rosti, mcdonald's";
-  queryHint.textContent = `${exact.checked ? 'Exact: letter case is ignored, accents count.' : 'Letter case and accents are ignored.'} Use ↓ and ↑ to move through the results.`;
+  queryRule.textContent = exact.checked ? 'Exact: letter case is ignored, accents count.' : 'Letter case and accents are ignored.';
 }
 
 // The address holds the controls. Parameters of other features (a plate) are left as they are.
