@@ -34,6 +34,11 @@ let pendingAnnouncement;
 // The latest search: its foods in the order shown, and what their rows need.
 let listed = { foods: [], drawn: 0, largest: 0, forAmount: null };
 
+// Writes that change nothing still cost a style pass on every keystroke: only changes are written.
+function setText(node, text) {
+  if (node.textContent !== text) node.textContent = text;
+}
+
 function element(tag, className, text) {
   const node = document.createElement(tag);
   if (className) node.className = className;
@@ -88,8 +93,9 @@ function amount() {
 function showUnitOf(forAmount) {
   const ownUnit = forAmount?.ownUnit ? forAmount.text.split(' ').at(-1).toLowerCase() : null;
   const offered = [...amountUnit.options].some((option) => option.value === ownUnit);
-  amountUnit.disabled = Boolean(forAmount?.ownUnit);
-  amountUnit.value = offered ? ownUnit : state.unit;
+  const shown = offered ? ownUnit : state.unit;
+  if (amountUnit.disabled !== Boolean(forAmount?.ownUnit)) amountUnit.disabled = Boolean(forAmount?.ownUnit);
+  if (amountUnit.value !== shown) amountUnit.value = shown;
 }
 
 // Rows are cloned from one made here, which is quicker than building each from its parts.
@@ -148,9 +154,9 @@ function row(food) {
   return tr;
 }
 
-// How many rows fill the window, and a few more so that a small scroll finds them drawn.
+// How many rows fill the window; the rest follow as the list scrolls.
 function rowsPerStep() {
-  return Math.ceil(window.innerHeight / MIN_ROW_PX) + 8;
+  return Math.ceil(window.innerHeight / MIN_ROW_PX);
 }
 
 function drawMore(howMany = rowsPerStep()) {
@@ -177,8 +183,10 @@ function describe(found, range) {
 }
 
 function showTerms() {
-  termList.replaceChildren(...(termsMode.checked ? termsOf(query.value) : []).map((term) => element('li', 'term', term)));
-  termList.hidden = termList.childElementCount === 0;
+  const terms = termsMode.checked ? termsOf(query.value) : [];
+  if (terms.length === 0 && termList.hidden) return;
+  termList.replaceChildren(...terms.map((term) => element('li', 'term', term)));
+  termList.hidden = terms.length === 0;
 }
 
 function setSortHeads() {
@@ -192,7 +200,7 @@ function setSortHeads() {
 function showOptionsSummary(forAmount) {
   const on = [termsMode.checked && 'all terms', exact.checked && 'exact',
     categoryPicker.value !== '' && categoryPicker.selectedOptions[0].textContent, forAmount?.measure && forAmount.text];
-  $('options-summary').textContent = on.filter(Boolean).join(' · ');
+  setText($('options-summary'), on.filter(Boolean).join(' · '));
 }
 
 function describeFood(food, forAmount) {
@@ -207,8 +215,8 @@ function describeFood(food, forAmount) {
 
 function showChosen() {
   const food = state.chosenIndex === null ? null : kelvoran.get(state.chosenIndex);
-  chosen.hidden = !food;
-  chosen.textContent = food ? `Chosen: ${describeFood(food, listed.forAmount)}` : '';
+  if (chosen.hidden !== !food) chosen.hidden = !food;
+  setText(chosen, food ? `Chosen: ${describeFood(food, listed.forAmount)}` : '');
 }
 
 // Searches, sorts and draws the first screenful; the count is announced now, or once typing pauses.
@@ -222,21 +230,29 @@ function refresh({ typing = false } = {}) {
     const fitting = new Map(); // one question to the module per kind of portion
     usable.fits = (portion) => fitting.get(portion) ?? fitting.set(portion, kelvoran.portionFits(usable.measure, portion)).get(portion);
   }
-  amountNote.textContent = forAmount?.problem ?? '';
+  let note = forAmount?.problem ?? '';
   if (usable) {
-    $('amount-head-kcal').textContent = $('amount-head-kj').textContent = `in ${usable.text}`;
+    setText($('amount-head-kcal'), `in ${usable.text}`);
+    setText($('amount-head-kj'), `in ${usable.text}`);
     const other = foods.find((food) => !usable.fits(food.portion))?.portion;
-    if (other) {
-      amountNote.textContent = `Foods given per ${other.slice(0, 3)} ${other.slice(3)} show no figure for ${usable.measure.volume ? 'a volume' : 'a mass'}.`;
-    }
+    if (other) note = `Foods given per ${other.slice(0, 3)} ${other.slice(3)} show no figure for ${usable.measure.volume ? 'a volume' : 'a mass'}.`;
   }
-  for (const head of amountHeads) head.hidden = !usable;
+  setText(amountNote, note);
+  for (const head of amountHeads) if (head.hidden !== !usable) head.hidden = !usable;
 
-  listed = { foods, drawn: 0, largest: foods.reduce((most, food) => Math.max(most, food.kcal), 0), forAmount: usable };
-  rows.replaceChildren();
-  drawMore();
+  const largest = foods.reduce((most, food) => Math.max(most, food.kcal), 0);
+  // A keystroke that finds the same foods, shown the same way, keeps the rows drawn.
+  const same = listed.foods.length === foods.length && listed.foods.every((food, i) => food === foods[i]) &&
+    listed.largest === largest && listed.forAmount?.text === usable?.text && rows.childElementCount > 0;
+  if (!same) {
+    listed = { foods, drawn: 0, largest, forAmount: usable };
+    rows.replaceChildren();
+    drawMore();
+  } else {
+    listed.forAmount = usable;
+  }
   const found = describe(foods.length, range);
-  count.textContent = found;
+  setText(count, found);
   clearTimeout(pendingAnnouncement);
   if (typing) pendingAnnouncement = setTimeout(() => { announcement.textContent = found; }, TYPING_PAUSE_MS);
   else announcement.textContent = found;
@@ -244,8 +260,9 @@ function refresh({ typing = false } = {}) {
   setSortHeads();
   showOptionsSummary(forAmount);
   showChosen();
-  query.placeholder = termsMode.checked ? 'apple; juice' : "apple, rosti, mcdonald's";
-  queryRule.textContent = exact.checked ? 'Exact: letter case is ignored, accents count.' : 'Letter case and accents are ignored.';
+  const placeholder = termsMode.checked ? 'apple; juice' : "apple, rosti, mcdonald's";
+  if (query.placeholder !== placeholder) query.placeholder = placeholder;
+  setText(queryRule, exact.checked ? 'Exact: letter case is ignored, accents count.' : 'Letter case and accents are ignored.');
 }
 
 // The address holds the controls. Parameters of other features (a plate) are left as they are.
@@ -411,8 +428,10 @@ async function start() {
   kelvoran = await load(new URL('./kelvoran.wasm', import.meta.url));
   kelvoran.categories.forEach((category, i) => categoryPicker.append(new Option(category.label, String(i))));
   controlsFromAddress();
-  query.addEventListener('input', () => { refresh({ typing: true }); remember({ typing: true }); });
-  amountField.addEventListener('input', () => { refresh({ typing: true }); remember({ typing: true }); });
+  // The address is written after the rows are painted: it is not what the person waits for.
+  const rememberTyping = () => requestAnimationFrame(() => setTimeout(() => remember({ typing: true })));
+  query.addEventListener('input', () => { refresh({ typing: true }); rememberTyping(); });
+  amountField.addEventListener('input', () => { refresh({ typing: true }); rememberTyping(); });
   amountUnit.addEventListener('change', () => { state.unit = amountUnit.value; refresh(); remember(); });
   for (const control of [termsMode, exact, categoryPicker]) control.addEventListener('change', () => { refresh(); remember(); });
   window.addEventListener('popstate', () => { controlsFromAddress(); refresh(); });
