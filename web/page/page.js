@@ -428,10 +428,9 @@ async function start() {
   kelvoran = await load(new URL('./kelvoran.wasm', import.meta.url));
   kelvoran.categories.forEach((category, i) => categoryPicker.append(new Option(category.label, String(i))));
   controlsFromAddress();
-  // The address is written after the rows are painted: it is not what the person waits for.
-  const rememberTyping = () => requestAnimationFrame(() => setTimeout(() => remember({ typing: true })));
-  query.addEventListener('input', () => { refresh({ typing: true }); rememberTyping(); });
-  amountField.addEventListener('input', () => { refresh({ typing: true }); rememberTyping(); });
+  // The address is written at once: a reload at any moment keeps every key typed.
+  query.addEventListener('input', () => { refresh({ typing: true }); remember({ typing: true }); });
+  amountField.addEventListener('input', () => { refresh({ typing: true }); remember({ typing: true }); });
   amountUnit.addEventListener('change', () => { state.unit = amountUnit.value; refresh(); remember(); });
   for (const control of [termsMode, exact, categoryPicker]) control.addEventListener('change', () => { refresh(); remember(); });
   window.addEventListener('popstate', () => { controlsFromAddress(); refresh(); });
