@@ -20,7 +20,7 @@ void RunGet(const Options& options, Output& out, RunStatus& status) {
                 Warn("index " + std::to_string(index) + " is out of range (0 to " + std::to_string(RecordCount() - 1) + ")");
             }
         } else {
-            rows.push_back({index, std::move(answer), {}});
+            rows.push_back({index, std::move(answer), {}, 0, {}});
         }
     }
     if (options.form == Form::kCount) {

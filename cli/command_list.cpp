@@ -24,7 +24,13 @@ class Lister {
         if (answer.problem) {
             Warn("line " + std::to_string(line) + " " + *answer.problem);
             status_.Raise(kTrouble);
-        } else if (answer.rows.empty()) {
+        } else if (!answer.unknown_words.empty() && !answer.rows.empty() && options_.form == Form::kTable) {
+            std::string words;
+            for (const std::string& word : answer.unknown_words) words += (words.empty() ? "" : ", ") + Quote(word);
+            Warn((batch_ ? "line " + std::to_string(line) + ": " : std::string()) + "no food holds " + words +
+                 ": the answers hold the other words");
+        }
+        if (!answer.problem && answer.rows.empty()) {
             status_.Raise(kNothingFound);
             if (options_.form != Form::kCount && options_.form != Form::kQuiet) {
                 const char* subject = options_.field == host::SearchField::kName       ? "no food name"

@@ -10,7 +10,11 @@
 namespace kelvoran::cli {
 
 RowFinder::RowFinder(const Options& options) : options_(options), filter_(options.command == "filter") {
-    if (!options.exact || options.color) search_ = std::make_unique<host::ForgivingSearch>();
+    if (RanksAnswers(options)) {
+        ranked_ = std::make_unique<host::RankedSearch>();
+    } else if (!options.exact || options.color) {
+        search_ = std::make_unique<host::ForgivingSearch>();
+    }
 }
 
 std::optional<std::string> QueryProblem(const Options& options, const std::string& text) {
@@ -26,20 +30,33 @@ std::optional<std::string> QueryProblem(const Options& options, const std::strin
 }
 
 ListingAnswer RowFinder::Find(const std::string& text) const {
-    if (auto problem = QueryProblem(options_, text)) return {{}, std::move(problem)};
+    if (auto problem = QueryProblem(options_, text)) return {{}, std::move(problem), {}};
     const auto wide = host::Utf8ToUtf16(text);
     const std::u32string code_points = *host::Utf8ToUtf32(text);
     const auto query = filter_ ? host::SearchQuery::Filter(code_points) : host::SearchQuery::Text(code_points);
     // For the status alone, the first match settles it.
     const std::size_t limit = options_.form == Form::kQuiet ? 1 : options_.limit.value_or(SIZE_MAX);
     ListingAnswer answer;
-    if (options_.exact) {
+    if (ranked_) {
+        auto ranked = ranked_->Search(code_points, {.from = options_.from, .limit = limit, .field = options_.field});
+        std::string unknown;
+        for (const std::u32string& word : ranked.unknown_words) {
+            std::string utf8;
+            for (const char32_t c : word) host::AppendUtf8(utf8, c);
+            unknown += (unknown.empty() ? "" : " ") + utf8;
+            answer.unknown_words.push_back(std::move(utf8));
+        }
+        for (auto& match : ranked.matches) {
+            answer.rows.push_back({match.index, host::WideString(ranked_->forgiving().record(match.index)),
+                                   std::move(match.spans), answer.rows.size() + 1, unknown});
+        }
+    } else if (options_.exact) {
         // Every match, by resuming one past each hit, as any host of the library does.
         const auto lookup = filter_ ? FoodPickerFilter : FoodPickerText;
         for (std::int64_t start = options_.from; start <= INT32_MAX && answer.rows.size() < limit;) {
             const auto hit = host::ParseHit(lookup(wide->c_str(), static_cast<std::int32_t>(start)));
             if (!hit) break;
-            FoodRow row{hit->index, host::WideString(hit->record), {}};
+            FoodRow row{hit->index, host::WideString(hit->record), {}, 0, {}};
             if (options_.color) {
                 if (const auto match = search_->MatchAt(query, hit->index)) row.spans = match->spans;
             }
@@ -48,7 +65,7 @@ ListingAnswer RowFinder::Find(const std::string& text) const {
         }
     } else {
         for (auto& match : search_->All(query, options_.from, options_.field, limit)) {
-            answer.rows.push_back({match.index, host::WideString(search_->record(match.index)), std::move(match.spans)});
+            answer.rows.push_back({match.index, host::WideString(search_->record(match.index)), std::move(match.spans), 0, {}});
         }
     }
     return answer;

@@ -1,5 +1,6 @@
 // How find and filter find their rows: one query in, its rows in order with the stretches to
-// highlight out. The listing commands get every row from here, so how rows are found changes here
+// highlight out: ranked (host/ranked_search.h) for find, in index order for filter, --exact and
+// --order index. The listing commands get every row from here, so how rows are found changes here
 // alone.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include "cli/options.h"
 #include "cli/records.h"
 #include "host/forgiving_search.h"
+#include "host/ranked_search.h"
 
 namespace kelvoran::cli {
 
@@ -18,6 +20,8 @@ struct ListingAnswer {
     std::vector<FoodRow> rows;
     // Why the query cannot be answered, said of it: "is not valid UTF-8". Null when it was answered.
     std::optional<std::string> problem;
+    // A ranked listing's words that no record holds, as typed.
+    std::vector<std::string> unknown_words;
 };
 
 // Why a query cannot be answered, said of it ("is not valid UTF-8"); null when it can be.
@@ -31,7 +35,8 @@ class RowFinder {
   private:
     const Options& options_;
     const bool filter_;
-    std::unique_ptr<host::ForgivingSearch> search_;
+    std::unique_ptr<host::RankedSearch> ranked_;    // a ranked find
+    std::unique_ptr<host::ForgivingSearch> search_;  // the others, and highlights for --exact
 };
 
 }  // namespace kelvoran::cli

@@ -96,6 +96,11 @@ class CommandOptions {
         Flag("--first", [this] { options_.limit = 1; });
         Value("--file", [this](const std::string& v) { options_.file = v; });
         Flag("--lenient", [this] { options_.lenient = true; });
+        Value("--order", [this](const std::string& v) {
+            if (v == "rank") options_.order = Order::kRank;
+            else if (v == "index") options_.order = Order::kIndex;
+            else Refuse("--order " + Quote(v) + " is not rank or index");
+        });
         Value("--amount", [this](const std::string& v) {
             options_.amount = ParseAmount(v);
             if (!options_.amount) {
@@ -147,6 +152,14 @@ class CommandOptions {
     bool version_ = false;
 };
 
+}  // namespace
+
+bool RanksAnswers(const Options& options) {
+    return options.command == "find" && !options.exact && options.order.value_or(Order::kRank) == Order::kRank;
+}
+
+namespace {
+
 const std::string kVersion = "kelvoran " KELVORAN_VERSION "\n";
 
 // The checks that concern options and operands together, once all are read.
@@ -156,6 +169,9 @@ void CheckCommand(Options& options, bool operands_literal) {
     if (options.amount && options.form == Form::kRaw) refuse("--amount does not combine with --raw");
     if (options.exact && options.field != host::SearchField::kRecord) {
         refuse("--field does not combine with --exact: the library searches whole records");
+    }
+    if (options.exact && options.order == Order::kRank) {
+        refuse("--order rank does not combine with --exact: the library's search answers in index order");
     }
     if (command == "get") {
         if (options.operands.empty()) refuse("get needs at least one INDEX");

@@ -20,6 +20,8 @@ struct Amount {
     host::FoodAmount measure;
 };
 
+enum class Order { kRank, kIndex };
+
 struct Options {
     std::string command;
     Form form = Form::kTable;
@@ -27,6 +29,8 @@ struct Options {
     std::optional<std::size_t> limit;
     bool exact = false;
     bool lenient = false;
+    // find: best match first (the default), or every record containing the text in index order.
+    std::optional<Order> order;
     host::SearchField field = host::SearchField::kRecord;
     std::optional<Amount> amount;
     std::optional<std::string> file;  // a batch: "-" for standard input
@@ -39,6 +43,9 @@ struct CommandLine {
     std::optional<std::string> text;
     Options options;
 };
+
+// Whether a listing ranks its answers: find does, unless --exact or --order index says otherwise.
+bool RanksAnswers(const Options& options);
 
 CommandLine ReadCommandLine(int argc, const char* const* argv);
 

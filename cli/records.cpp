@@ -54,6 +54,7 @@ RecordWriter::RecordWriter(Output& out, const Options& options, bool batch)
     const bool table = options.form == Form::kTable;
     // The table names the query last, where its length moves no other column.
     if (batch && !table) columns_.push_back({"query", "query", false});
+    if (RanksAnswers(options) && !table) columns_.push_back({"rank", "rank", true});
     for (const char* name : {"index", "category", "food", "portion", "kcal", "kJ"}) {
         const std::string_view n = name;
         columns_.push_back({name, name, n == "index" || n == "kcal" || n == "kJ"});
@@ -64,6 +65,7 @@ RecordWriter::RecordWriter(Output& out, const Options& options, bool batch)
         columns_.push_back({"kcal/" + text, "amount_kcal", true});
         columns_.push_back({"kJ/" + text, "amount_kJ", true});
     }
+    if (RanksAnswers(options) && !table) columns_.push_back({"unknown_words", "unknown_words", false});
     if (batch && table) columns_.push_back({"query", "query", false});
     if (!table || batch) {
         std::vector<std::size_t> widths;
@@ -72,7 +74,7 @@ RecordWriter::RecordWriter(Output& out, const Options& options, bool batch)
             const bool told = told_other_unit_;
             told_other_unit_ = true;  // measuring says nothing
             for (std::int32_t index = 0; index < RecordCount(); ++index) {
-                every.push_back(Cells({index, FoodPicker(index), {}}, ""));
+                every.push_back(Cells({index, FoodPicker(index), {}, 0, {}}, ""));
             }
             told_other_unit_ = told;
             widths = FittingWidths(columns_, every);
@@ -86,7 +88,9 @@ std::vector<Cell> RecordWriter::Cells(const FoodRow& row, const std::string& que
     if (!fields) return {};
     const bool table = options_.form == Form::kTable;
     std::vector<Cell> cells;
+    const bool ranked = RanksAnswers(options_);
     if (batch_ && !table) cells.push_back(Cell{query, false, {}});
+    if (ranked && !table) cells.push_back(NumberCell(static_cast<std::int64_t>(row.rank)));
     cells.push_back(NumberCell(row.index));
     cells.push_back(TextCell(row.record, fields->category, row.spans));
     cells.push_back(TextCell(row.record, fields->name, row.spans));
@@ -109,6 +113,7 @@ std::vector<Cell> RecordWriter::Cells(const FoodRow& row, const std::string& que
             }
         }
     }
+    if (ranked && !table) cells.push_back(Cell{row.unknown_words, false, {}});
     if (batch_ && table) cells.push_back(Cell{query, false, {}});
     return cells;
 }

@@ -18,11 +18,25 @@ constexpr CommandDoc kCommands[] = {
      "get 0 1043\nget 1043 --amount 330ml\n"},
     {"find", "find [options] TEXT\nfind [options] -         (one TEXT a line from standard input)\n"
              "find [options] --file F  (one TEXT a line from F)",
-     "every record that contains TEXT",
-     "Lists every record that contains TEXT, in index order: letter case and accents\n"
-     "ignored, the apostrophes {apostrophes} one character, Unicode forms normalised.\n"
-     "After --, TEXT is taken as it is: 'find -- -' searches for '-'.",
-     "find rosti\nfind apple --field name --limit 3\nfind '53 cal' --first --raw\n"},
+     "the foods TEXT means, best match first",
+     "Lists the foods that TEXT means, best match first. Each word of TEXT is matched\n"
+     "against the words of a record's food name and category: the same word, its\n"
+     "singular or plural, another spelling, the beginning of a word (the last word of\n"
+     "TEXT always, others of 3 letters or more), or the word with typos (none up to 3\n"
+     "letters, one up to 7, two from 8); two words may be written as one and one as\n"
+     "two, and 'and', '&', 'n' and words such as 'with' or 'of' may be left out.\n"
+     "Answers rank by: more words matched, fewer typos, words in the food name before\n"
+     "the category alone, exactness (the name is TEXT, then begins with it, then whole\n"
+     "words), words in TEXT's order and side by side, shorter names, then index.\n"
+     "Where no record holds every word, those holding the most are answered; a word\n"
+     "no record holds is named on standard error. After them come, in index order,\n"
+     "the other records that contain TEXT as it stands (\"53 cal\", \"Pineapple\" for\n"
+     "apple). Letter case and accents are ignored, the apostrophes {apostrophes} one\n"
+     "character, the dashes \u2010 \u2011 \u2012 \u2013 \u2014 '-'. --order index lists every\n"
+     "record that contains TEXT, in index order, as --exact does with the library's\n"
+     "own search. After --, TEXT is taken as it is: 'find -- -' searches for '-'.",
+     "find rosti\nfind 'apple pie' --first\nfind apple --field name --order index --limit 3\n"
+     "find '53 cal' --order index --first --raw\n"},
     {"filter", "filter [options] QUERY\nfilter [options] -         (one QUERY a line from standard input)\n"
                "filter [options] --file F  (one QUERY a line from F)",
      "every record with every ';'-closed term",
@@ -50,6 +64,9 @@ constexpr OptionDoc kOptions[] = {
     {"-s,--from", "N", kListings, "start at index N (default 0; below 0 counts as 0)"},
     {"-n,--limit", "N", kListings, "at most N matches for each TEXT or QUERY,\nN from 1 to 2147483647"},
     {"--first", "", kListings, "only the first match, as --limit 1"},
+    {"--order", "ORDER", "find",
+     "rank (the default): best match first; index: every\nrecord containing TEXT, in index order (with\n"
+     "--exact, always index)"},
     {"-f,--file", "F", kListings, "a batch: one TEXT or QUERY a line from F\n('-': standard input)"},
     {"--lenient", "", "filter", "drop text after the last ';' as the library does,\ninstead of refusing it"},
     {"-a,--amount", "AMOUNT", kRecordCommands, "add the energy of AMOUNT (250g, 330ml, 1.5kg, 2l)"},

@@ -430,7 +430,14 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
                     add(it->second, WordMatch{0, Kind::kForm});
                 }
             }
+            // Typos are looked for only where the word matches nothing as typed: a word that is in
+            // the records means what it says ("pigs" is no typo for "pies").
             const std::size_t allowance = TypoAllowance(word.folded.size());
+            const bool as_typed = std::any_of(matched.begin(), matched.end(), [](const auto& m) { return m.second.typos == 0; });
+            if (as_typed) {
+                std::erase_if(matched, [](const auto& m) { return m.second.typos > 0; });
+                return;
+            }
             if (allowance == 0 || pair) return;
             // A typo moves the length by the allowance at most, a singular by three more.
             const std::size_t shortest = word.folded.size() > allowance + 3 ? word.folded.size() - allowance - 3 : 0;

@@ -221,17 +221,18 @@ TEST(KelvoranCommand, PrintsRecordsInEachForm) {
         {{"get", "2209"},
          "index  category  food              portion  kcal    kJ\n"
          " 2209  Spreads   P\u00E2t\u00E9 (720), Pate  100g      319  1340\n"},
-        {{"find", "--first", "--raw", "apple"}, "0-CannedFruit,Applesauce,100g,62 cal,260 kJ\n"},
-        {{"find", "apple", "--from", "1", "--first", "--raw"},
+        {{"find", "--order", "index", "--first", "--raw", "apple"}, "0-CannedFruit,Applesauce,100g,62 cal,260 kJ\n"},
+        {{"find", "apple", "--order", "index", "--from", "1", "--first", "--raw"},
          "6-CannedFruit,Canned Crushed Pineapple,100g,53 cal,223 kJ\n"},
-        {{"find", "apple", "--limit", "2", "--raw"},
+        {{"find", "apple", "--order", "index", "--limit", "2", "--raw"},
          "0-CannedFruit,Applesauce,100g,62 cal,260 kJ\n6-CannedFruit,Canned Crushed Pineapple,100g,53 cal,223 kJ\n"},
         {{"find", "cal", "--from", "2224", "--raw"}, "2224-Spreads,Wild Honey,100g,286 cal,1201 kJ\n"},
         // UTF-8 in, letter case ignored for the accented letter too, UTF-8 out.
         {{"find", "R\u00D6STI", "--raw", "--exact"}, "154-PotatoProducts,R\u00F6sti,100g,138 cal,580 kJ\n"},
+        // A ranked listing carries each answer's rank and the words no record holds.
         {{"find", "pig\u2019s tail", "--json"},
-         "{\"index\":680,\"category\":\"Pork\",\"food\":\"Pig\u2019s Tail\",\"portion\":\"100g\",\"kcal\":396,"
-         "\"kJ\":1663}\n"},
+         "{\"rank\":1,\"index\":680,\"category\":\"Pork\",\"food\":\"Pig\u2019s Tail\",\"portion\":\"100g\","
+         "\"kcal\":396,\"kJ\":1663,\"unknown_words\":\"\"}\n"},
         {{"filter", "cod liver;oil;", "--first", "--raw", "--from", "1751"},
          "1751-Oils&Fats,Cod Liver Oil,100ml,1000 cal,4200 kJ\n"},
         {{"--version"}, "kelvoran 1.0.0.1\n"},
@@ -248,8 +249,8 @@ TEST(KelvoranCommand, ListsExactlyWhatAPlainScanFinds) {
     using kelvoran::testing::PlainFilter;
     using kelvoran::testing::PlainFind;
     EXPECT_EQ(RunKelvoran({"find", "e", "--raw", "--exact"}).out, RawListing(PlainFind("e")));
-    EXPECT_EQ(RunKelvoran({"find", "e", "--raw"}).out, RawListing(PlainFind("e")));
-    EXPECT_EQ(RunKelvoran({"find", "JUICE", "--raw", "--from", "-5"}).out, RawListing(PlainFind("juice")));
+    EXPECT_EQ(RunKelvoran({"find", "e", "--raw", "--order", "index"}).out, RawListing(PlainFind("e")));
+    EXPECT_EQ(RunKelvoran({"find", "JUICE", "--raw", "--from", "-5", "--order", "index"}).out, RawListing(PlainFind("juice")));
     EXPECT_EQ(RunKelvoran({"filter", "juice;apple;", "--raw"}).out, RawListing(PlainFilter("juice;apple;")));
     // With --lenient, text after the last ';' is no term, as for the library.
     EXPECT_EQ(RunKelvoran({"filter", "raisin;bran;crunch", "--raw", "--lenient"}).out, RawListing(PlainFilter("raisin;bran;")));
@@ -259,7 +260,7 @@ TEST(KelvoranCommand, ListsExactlyWhatAPlainScanFinds) {
     EXPECT_NE(repeated.out.find(HitText(1454, Record(1454)) + "\n" + HitText(1455, Record(1455)) + "\n"),
               std::string::npos);
 
-    const Outcome table = RunKelvoran({"find", "e"});
+    const Outcome table = RunKelvoran({"find", "e", "--order", "index"});
     EXPECT_EQ(LineCount(table.out), PlainFind("e").size() + 1);  // a header line, then one line a record
     const Outcome json = RunKelvoran({"filter", "juice;apple;", "--json"});
     EXPECT_EQ(LineCount(json.out), PlainFilter("juice;apple;").size());
@@ -390,11 +391,11 @@ TEST(KelvoranCommand, SearchesForgivinglyByDefault) {
     ExpectOutcomes({
         {{{"find", "rosti", "--first", "--raw"}}, RawListing({154}), "", 0},
         {{{"find", "\uFF32\uFF2F\uFF33\uFF34\uFF29", "--first", "--raw"}}, RawListing({154}), "", 0},  // full width
-        {{{"find", "PATE", "--field", "name", "--raw"}}, RawListing({2193, 2199, 2209}), "", 0},
+        {{{"find", "PATE", "--field", "name", "--raw", "--order", "index"}}, RawListing({2193, 2199, 2209}), "", 0},
         {{{"find", "pa\u0302te\u0301 (720)", "--raw"}}, RawListing({2209}), "", 0},  // decomposed â and é
-        {{{"find", "mcdonald's", "--raw"}}, RawListing({276, 1021}), "", 0},
-        {{{"find", "McDonald`s", "--raw"}}, RawListing({276, 1021}), "", 0},
-        {{{"find", "Pig's", "--raw"}}, RawListing({680, 681}), "", 0},
+        {{{"find", "mcdonald's", "--raw", "--order", "index"}}, RawListing({276, 1021}), "", 0},
+        {{{"find", "McDonald`s", "--raw", "--order", "index"}}, RawListing({276, 1021}), "", 0},
+        {{{"find", "Pig's", "--raw", "--order", "index"}}, RawListing({680, 681}), "", 0},
         {{{"filter", "rosti;potato;", "--raw"}}, RawListing({154}), "", 0},
         // --exact is the library's own search.
         {{{"find", "Pig's", "-e"}}, "", "kelvoran: no food contains 'Pig's'\n", 1},
@@ -403,16 +404,47 @@ TEST(KelvoranCommand, SearchesForgivinglyByDefault) {
     });
 }
 
+TEST(KelvoranCommand, RanksWhatPeopleMeanFirst) {
+    ExpectOutcomes({
+        {{{"find", "apple", "--first", "--raw"}}, RawListing({29}), "", 0},
+        {{{"find", "bannana", "-n1", "--raw"}}, RawListing({86}), "", 0},  // a typo
+        {{{"find", "tacos beef", "-n1", "--raw"}}, RawListing({1525}), "", 0},
+        // A word no record holds is named in the table form, and carried by the script forms.
+        {{{"find", "beef tacos with zzqx", "-n1", "--raw"}}, RawListing({1525}), "", 0},
+        {{{"find", "beef tacos with zzqx", "-n1"}},
+         "index  category      food        portion  kcal   kJ\n 1525  Dishes&Meals  Beef Tacos  100g      215  903\n",
+         "kelvoran: no food holds 'zzqx': the answers hold the other words\n", 0},
+        {{{"find", "beef tacos with zzqx", "-n1", "--csv"}},
+         "rank,index,category,food,portion,kcal,kJ,unknown_words\r\n1,1525,Dishes&Meals,Beef Tacos,100g,215,903,zzqx\r\n",
+         "", 0},
+        // Highlights are the record words that matched, typos included.
+        {{{"find", "aple pie", "-n1", "--color=always"}},
+         "index  category    food       portion  kcal   kJ\n"
+         "  827  Cakes&Pies  \x1b[1;31mApple\x1b[0m \x1b[1;31mPie\x1b[0m  100g      237  995\n",
+         "", 0},
+    });
+    // The ranked answer holds every record the index-ordered listing finds, and counts them.
+    for (const char* text : {"apple", "53 cal", "e", "pie"}) {
+        const Outcome ranked = RunKelvoran({"find", text, "--raw"});
+        const Outcome listed = RunKelvoran({"find", text, "--raw", "--order", "index"});
+        std::istringstream lines(listed.out);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_NE(ranked.out.find(line + "\n"), std::string::npos) << text << ": " << line;
+        }
+        EXPECT_EQ(std::stoul(RunKelvoran({"find", text, "--count"}).out), LineCount(ranked.out)) << text;
+    }
+}
+
 TEST(KelvoranCommand, SearchesOneField) {
     ExpectOutcomes({
         {{{"find", "canned", "--field", "category", "--count"}}, "29\n", "", 0},
         {{{"find", "canned", "-k", "name", "-c"}}, "12\n", "", 0},
         {{{"find", "100", "--field", "name", "--raw"}}, RawListing({915}), "", 0},  // not the portions
         {{{"find", "100", "--count"}}, "2225\n", "", 0},
-        {{{"find", "muesli", "--field", "category", "--first", "--raw"}}, RawListing({1399}), "", 0},
+        {{{"find", "muesli", "--field", "category", "--first", "--raw", "--order", "index"}}, RawListing({1399}), "", 0},
         {{{"find", "(720), pate", "--field=food", "--raw"}}, RawListing({2209}), "", 0},
-        {{{"find", "fruit,canned", "--field", "name"}}, "", "kelvoran: no food name contains 'fruit,canned'\n", 1},
-        {{{"find", "juicy", "--field", "category"}}, "", "kelvoran: no category contains 'juicy'\n", 1},
+        {{{"find", "fruit,canned", "--field", "name", "--order", "index"}}, "", "kelvoran: no food name contains 'fruit,canned'\n", 1},
+        {{{"find", "juicy", "--field", "category", "--order", "index"}}, "", "kelvoran: no category contains 'juicy'\n", 1},
         {{{"filter", "zzqx;", "--field", "name", "--from", "7"}}, "",
          "kelvoran: no food name matches the query 'zzqx;' from index 7\n", 1},
     });
@@ -437,7 +469,7 @@ TEST(KelvoranCommand, AddsTheEnergyOfAnAmount) {
          "0,CannedFruit,Applesauce,100g,62,260,1.5kg,930,3900\r\n"
          "1043,(Fruit)Juices,Apple Juice,100ml,46,193,1.5kg,,\r\n",
          "kelvoran: 1.5kg is a mass: records given per 100ml show no energy for it (no density is assumed)\n", 0},
-        {{{"find", "cod liver", "--amount=2 L", "--tsv"}},
+        {{{"find", "cod liver", "--amount=2 L", "--tsv", "--order", "index"}},
          "index\tcategory\tfood\tportion\tkcal\tkJ\tamount\tamount_kcal\tamount_kJ\n"
          "1751\tOils&Fats\tCod Liver Oil\t100ml\t1000\t4200\t2l\t20000\t84000\n",
          "", 0},
@@ -453,7 +485,7 @@ TEST(KelvoranCommand, AnswersEachLineOfABatch) {
     const std::string path = testing::TempDir() + "kelvoran_queries.txt";
     std::ofstream(path, std::ios::binary) << "juice;apple;\nrosti;\n";
     ExpectOutcomes({
-        {{{"find", "-", "--limit", "1", "--tsv"}, "apple\nrosti\n"},
+        {{{"find", "-", "--limit", "1", "--tsv", "--order", "index"}, "apple\nrosti\n"},
          "query\tindex\tcategory\tfood\tportion\tkcal\tkJ\n"
          "apple\t0\tCannedFruit\tApplesauce\t100g\t62\t260\n"
          "rosti\t154\tPotatoProducts\tR\u00F6sti\t100g\t138\t580\n",
@@ -465,15 +497,15 @@ TEST(KelvoranCommand, AnswersEachLineOfABatch) {
          "", 0},
         // One table for the batch, as wide as the food table's longest fields, the query last; CR LF
         // ends a line too.
-        {{{"find", "-", "--first"}, "meat,ham,\r\nrosti\n"},
+        {{{"find", "-", "--first", "--order", "index"}, "meat,ham,\r\nrosti\n"},
          "index  category                       food                           portion  kcal    kJ  query\n"
          "  615  Meat                           Ham                            100g      163   685  meat,ham,\n"
          "  154  PotatoProducts                 R\u00F6sti                          100g      138   580  rosti\n",
          "", 0},
         // A line that is no text is named; every line has its count in its place, and the status says so.
-        {{{"find", "-", "--count"}, "apple\n\xFF\xFE\nzzqx\nro\xCC\x88sti\n"}, "28\n0\n0\n4\n",
+        {{{"find", "-", "--count", "--order", "index"}, "apple\n\xFF\xFE\nzzqx\nro\xCC\x88sti\n"}, "28\n0\n0\n4\n",
          "kelvoran: line 2 is not valid UTF-8\n", 2},
-        {{{"find", "-", "--count"}, std::string("apple\nap\0ple\n", 13)}, "28\n0\n",
+        {{{"find", "-", "--count", "--order", "index"}, std::string("apple\nap\0ple\n", 13)}, "28\n0\n",
          "kelvoran: line 2 holds a NUL character\n", 2},
         // A line of any length: 1 MB is contained in no record.
         {{{"find", "-", "--json"}, "apple\n" + long_line + "\n"}, ::Run(Invocation({"find", "-", "--json"}, "apple\n")).out,
@@ -484,7 +516,7 @@ TEST(KelvoranCommand, AnswersEachLineOfABatch) {
          "kelvoran: line 1 ends in 'apple', which no ';' closes (close it, or --lenient drops it)\n", 2},
         {{{"filter", "-", "-c", "--lenient"}, "juice;apple\n"}, RunKelvoran({"filter", "juice;", "-c"}).out, "", 0},
         // --raw: an empty line ends each line's answers, none for a line that found nothing.
-        {{{"find", "-", "--raw", "-n1"}, "apple\nzzqx\nrosti\n"}, RawListing({0}) + "\n\n" + RawListing({154}) + "\n",
+        {{{"find", "-", "--raw", "-n1", "--order", "index"}, "apple\nzzqx\nrosti\n"}, RawListing({0}) + "\n\n" + RawListing({154}) + "\n",
          "kelvoran: line 2: no food contains 'zzqx'\n", 1},
         {{{"find", "--file", "/nonexistent/queries"}}, "",
          "kelvoran: cannot read '/nonexistent/queries': No such file or directory\n", 2},
@@ -500,14 +532,14 @@ TEST(KelvoranCommand, WritesFormsForScripts) {
          "", 0},
         {{{"get", "0", "--tsv"}}, "index\tcategory\tfood\tportion\tkcal\tkJ\n0\tCannedFruit\tApplesauce\t100g\t62\t260\n", "", 0},
         // The header line always, so that an empty answer is told from a broken one.
-        {{{"find", "-", "--tsv", "-n1"}, "juice\tapple\\;\n"}, "query\tindex\tcategory\tfood\tportion\tkcal\tkJ\n",
+        {{{"find", "-", "--tsv", "-n1", "--order", "index"}, "juice\tapple\\;\n"}, "query\tindex\tcategory\tfood\tportion\tkcal\tkJ\n",
          "kelvoran: line 1: no food contains 'juice\\tapple\\\\;'\n", 1},
-        {{{"find", "zzqx", "--csv"}}, "index,category,food,portion,kcal,kJ\r\n", "kelvoran: no food contains 'zzqx'\n", 1},
+        {{{"find", "zzqx", "--csv", "--order", "index"}}, "index,category,food,portion,kcal,kJ\r\n", "kelvoran: no food contains 'zzqx'\n", 1},
         {{{"get", "5000", "--tsv", "-a", "1g"}}, "index\tcategory\tfood\tportion\tkcal\tkJ\tamount\tamount_kcal\tamount_kJ\n",
          "kelvoran: index 5000 is out of range (0 to 2224)\n", 1},
-        {{{"find", "-", "--csv"}, ""}, "query,index,category,food,portion,kcal,kJ\r\n", "kelvoran: standard input holds no line to answer\n", 1},
+        {{{"find", "-", "--csv", "--order", "index"}, ""}, "query,index,category,food,portion,kcal,kJ\r\n", "kelvoran: standard input holds no line to answer\n", 1},
         // --count and --quiet are for scripts: the status says what was not found.
-        {{{"find", "apple", "--count"}}, "28\n", "", 0},
+        {{{"find", "apple", "--count", "--order", "index"}}, "28\n", "", 0},
         {{{"find", "zzqx", "--count"}}, "0\n", "", 1},
         {{{"get", "0", "5000", "-c"}}, "1\n", "", 1},
         {{{"find", "-", "--count"}, ""}, "", "", 1},
@@ -528,7 +560,7 @@ TEST(KelvoranCommand, HighlightsMatchesOnATerminal) {
     const std::string plain =
         "index  category     food        portion  kcal   kJ\n"
         "    0  CannedFruit  Applesauce  100g       62  260\n";
-    const std::vector<std::string> first_apple = {"find", "apple", "--first"};
+    const std::vector<std::string> first_apple = {"find", "apple", "--first", "--order", "index"};
     auto with = [&](std::vector<std::string> extra) {
         std::vector<std::string> arguments = first_apple;
         arguments.insert(arguments.end(), extra.begin(), extra.end());
@@ -551,7 +583,7 @@ TEST(KelvoranCommand, HighlightsMatchesOnATerminal) {
          "index  category        food   portion  kcal   kJ\n"
          "  154  PotatoProducts  \x1b[1;31mR\u00F6sti\x1b[0m  100g      138  580\n",
          "", 0},
-        {{{"find", "apple", "--first", "--json", "--color=always"}},
+        {{{"find", "apple", "--first", "--json", "--color=always", "--order", "index"}},
          R"({"index":0,"category":"CannedFruit","food":"Applesauce","portion":"100g","kcal":62,"kJ":260})" "\n", "", 0},
     });
 }
@@ -559,17 +591,17 @@ TEST(KelvoranCommand, HighlightsMatchesOnATerminal) {
 TEST(KelvoranCommand, ReadsOptionsAsOtherToolsDo) {
     const std::string help = RunKelvoran({"find", "--help"}).out;
     ExpectOutcomes({
-        {{{"find", "apple", "--limit=2", "--raw"}}, RawListing({0, 6}), "", 0},
-        {{{"find", "apple", "-n", "2", "--raw"}}, RawListing({0, 6}), "", 0},
-        {{{"find", "apple", "-n2", "--raw"}}, RawListing({0, 6}), "", 0},
+        {{{"find", "apple", "--limit=2", "--raw", "--order", "index"}}, RawListing({0, 6}), "", 0},
+        {{{"find", "apple", "-n", "2", "--raw", "--order", "index"}}, RawListing({0, 6}), "", 0},
+        {{{"find", "apple", "-n2", "--raw", "--order", "index"}}, RawListing({0, 6}), "", 0},
         {{{"find", "apple", "--limit", "1", "--limit", "3", "-c"}}, "3\n", "", 0},  // the last one wins
         {{{"find", "apple", "--limit", "3", "--first", "-c"}}, "1\n", "", 0},
         {{{"find", "apple", "--first", "--limit", "3", "-c"}}, "3\n", "", 0},
-        {{{"find", "apple", "--from", "100", "--from=7", "-s", "1", "-n1", "--raw"}}, RawListing({6}), "", 0},
+        {{{"find", "apple", "--from", "100", "--from=7", "-s", "1", "-n1", "--raw", "--order", "index"}}, RawListing({6}), "", 0},
         {{{"find", "apple", "--field", "category", "--field", "name", "-c"}},
          RunKelvoran({"find", "apple", "--field", "name", "-c"}).out, "", 0},
         {{{"find", "-jqc", "apple"}}, "", UsageMessage("--json and --quiet exclude each other", {"find"}), 2},
-        {{{"find", "apple", "-n1", "-j", "--json"}},
+        {{{"find", "apple", "-n1", "-j", "--json", "--order", "index"}},
          R"({"index":0,"category":"CannedFruit","food":"Applesauce","portion":"100g","kcal":62,"kJ":260})" "\n", "", 0},
         {{{"help", "find"}}, help, "", 0},
         {{{"find", "--", "-zzqx"}}, "", "kelvoran: no food contains '-zzqx'\n", 1},
@@ -588,11 +620,11 @@ TEST(KelvoranCommand, MendedDefects) {
         {{{"get", "0000000000001", "--raw"}}, RawRecords({1}), "", 0},
         {{{"get", "000000000000000000000000000002224", "+7", "--raw"}}, RawRecords({2224, 7}), "", 0},
         {{{"get", "-0000000000001"}}, "", "kelvoran: index -1 is out of range (0 to 2224)\n", 1},
-        {{{"find", "apple", "--from", "-0000000000000000005", "-n1", "--raw"}}, RawListing({0}), "", 0},
+        {{{"find", "apple", "--from", "-0000000000000000005", "-n1", "--raw", "--order", "index"}}, RawListing({0}), "", 0},
         // Echoed texts stay one line, escape what a terminal acts on, and are cut.
-        {{{"find", "a\nb"}}, "", "kelvoran: no food contains 'a\\nb'\n", 1},
-        {{{"find", "\x1b[31mred\\"}}, "", "kelvoran: no food contains '\\x1b[31mred\\\\'\n", 1},
-        {{{"find", "a\u202Eb\u2028"}}, "", "kelvoran: no food contains 'a\\u{202E}b\\u{2028}'\n", 1},
+        {{{"find", "a\nb", "--order", "index"}}, "", "kelvoran: no food contains 'a\\nb'\n", 1},
+        {{{"find", "\x1b[31mred\\", "--order", "index"}}, "", "kelvoran: no food contains '\\x1b[31mred\\\\'\n", 1},
+        {{{"find", "a\u202Eb\u2028", "--order", "index"}}, "", "kelvoran: no food contains 'a\\u{202E}b\\u{2028}'\n", 1},
         {{{"find", huge}}, "", "kelvoran: no food contains '" + huge.substr(0, 60) + "\u2026'\n", 1},
         {{{"get", "\xFF\n"}}, "", UsageMessage("INDEX '\\xff\\n' is not a whole number within 32 bits", {"get"}), 2},
         // Text after the last ';' is refused; --lenient answers as the library, where it is no term.
@@ -633,6 +665,11 @@ TEST(KelvoranCommand, EveryUsageErrorIsInTheManPage) {
          "is not name, food, category or record"},
         {{"find", "x", "--exact", "--field", "name"}, "--field does not combine with --exact: the library searches whole records",
          "does not combine with --exact"},
+        {{"find", "x", "--order", "best"}, "--order 'best' is not rank or index", "is not rank or index"},
+        {{"find", "x", "--exact", "--order", "rank"},
+         "--order rank does not combine with --exact: the library's search answers in index order",
+         "--order rank does not combine with --exact"},
+        {{"filter", "x;", "--order", "index"}, "--order applies to find only", "applies to find only"},
         {{"get", "0", "--amount", "250"}, "--amount '250' is not an amount such as 250g, 330ml, 1.5kg or 2l (above 0, up to 1000000kg)",
          "is not an amount"},
         {{"get", "0", "--amount", "0g"}, "--amount '0g' is not an amount such as 250g, 330ml, 1.5kg or 2l (above 0, up to 1000000kg)",
@@ -739,7 +776,7 @@ TEST(KelvoranCommand, ATableShowsQueriesSafely) {
 }
 
 TEST(KelvoranCommand, ColourOnlyWhereItCanShow) {
-    const std::vector<std::string> first_apple = {"find", "apple", "--first"};
+    const std::vector<std::string> first_apple = {"find", "apple", "--first", "--order", "index"};
     const std::string plain =
         "index  category     food        portion  kcal   kJ\n"
         "    0  CannedFruit  Applesauce  100g       62  260\n";
