@@ -1,5 +1,5 @@
-// The host input layer against plain models: UTF-8 decoding, the record splitter and the forgiving
-// matcher, for any bytes. Aborts on any difference; sanitizers catch the rest.
+// The host input layer against plain models: UTF-8 decoding, the record splitter, the forgiving
+// matcher and the ranked search's invariants, for any bytes. Aborts on any difference; sanitizers catch the rest.
 //
 // Input: byte 0 chooses the check (bits 0-1: 0 decoding, 1 find, 2 filter, 3 splitter) and the
 // field (bits 2-3: record, category, name); bytes 1-2 the start (little-endian, modulo 2500,
@@ -16,6 +16,7 @@
 
 #include "host/food_record.h"
 #include "host/forgiving_search.h"
+#include "host/ranked_search.h"
 #include "host/text_fold.h"
 #include "host/utf.h"
 #include "lookup/food_picker.h"
@@ -163,6 +164,46 @@ void CheckSearch(const std::u32string& text, bool filter, SearchField field, std
     }
 }
 
+// The ranked search: each record at most once, at or after the start; the ranked answers before
+// those that only contain the text, these in index order; every record the forgiving search finds
+// answered; spans within their records; a limit cuts the same order; the words it names bounded.
+void CheckRanked(const std::u32string& text, SearchField field, std::int32_t start) {
+    static const RankedSearch ranked;
+    const RankedAnswer answer = ranked.Search(text, {.from = start, .field = field});
+    if (answer.total != answer.matches.size()) Fail("ranked total");
+    std::vector<bool> seen(static_cast<std::size_t>(ranked.forgiving().record_count()), false);
+    bool contains_part = false;
+    std::int32_t last_contained = -1;
+    for (const RankedMatch& match : answer.matches) {
+        if (match.index < std::max(start, 0) || match.index >= ranked.forgiving().record_count()) Fail("ranked index");
+        if (seen[static_cast<std::size_t>(match.index)]) Fail("ranked twice");
+        seen[static_cast<std::size_t>(match.index)] = true;
+        if (match.contains_only) {
+            if (match.index <= last_contained) Fail("contained records out of index order");
+            last_contained = match.index;
+            contains_part = true;
+        } else if (contains_part) {
+            Fail("a ranked answer after the contained ones");
+        }
+        const std::size_t length = ranked.forgiving().record(match.index).size();
+        for (const RecordSpan& span : match.spans) {
+            if (span.begin > span.end || span.end > length) Fail("ranked span bounds");
+        }
+    }
+    for (const SearchMatch& match : ranked.forgiving().All(SearchQuery::Text(text), start, field)) {
+        if (!seen[static_cast<std::size_t>(match.index)]) Fail("a forgiving answer the ranked search lacks");
+    }
+    const RankedAnswer first = ranked.Search(text, {.from = start, .limit = 3, .field = field});
+    for (std::size_t i = 0; i < first.matches.size(); ++i) {
+        if (first.matches[i].index != answer.matches[i].index) Fail("a limit changes the order");
+    }
+    if (first.total != answer.total || first.matches.size() != std::min<std::size_t>(3, answer.total)) Fail("limit");
+    if (answer.unknown_words.size() > kMostSearchWords) Fail("unknown words unbounded");
+    for (const std::u32string& word : answer.unknown_words) {
+        if (word.empty()) Fail("an empty unknown word");
+    }
+}
+
 void CheckSplitter(std::int32_t index, const std::uint8_t* data, std::size_t size) {
     WideString record(FoodPicker(index % 2225));
     WideString splice;
@@ -200,6 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::u32string code_points;
             for (std::size_t i = 0; i < text.size();) code_points += NextUtf8(text, i).value_or(U'\uFFFD');
             CheckSearch(code_points, check == 2, field, start);
+            if (check == 1) CheckRanked(code_points, field, start);
             break;
         }
         default:
