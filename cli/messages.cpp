@@ -34,13 +34,12 @@ std::string Escape(char32_t c) {
     return escaped;
 }
 
-}  // namespace
-
-std::string Quote(std::string_view text) {
-    std::string out = "'";
+// Escapes text, cut with "…" after limit characters.
+std::string Escaped(std::string_view text, std::size_t limit) {
+    std::string out;
     std::size_t shown = 0;
     for (std::size_t i = 0; i < text.size(); ++shown) {
-        if (shown == kQuotedCharacters) {
+        if (shown == limit) {
             out += "\u2026";
             break;
         }
@@ -58,7 +57,17 @@ std::string Quote(std::string_view text) {
             out.append(text.substr(at, i - at));
         }
     }
-    return out + "'";
+    return out;
+}
+
+}  // namespace
+
+std::string Printable(std::string_view text) { return Escaped(text, static_cast<std::size_t>(-1)); }
+
+std::string Quote(std::string_view text) { return "'" + Escaped(text, kQuotedCharacters) + "'"; }
+
+void Warn(std::string_view message) {
+    std::fprintf(stderr, "kelvoran: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
 }  // namespace kelvoran::cli

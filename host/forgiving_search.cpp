@@ -14,18 +14,19 @@ constexpr KelvoranWideChar kOutOfRange[] = {'O', 'u', 't', ' ', 'o', 'f', ' ', '
 bool IsHighSurrogate(KelvoranWideChar unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(KelvoranWideChar unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-// Where needle first occurs in haystack: its first code point looked for, then the rest compared.
-std::size_t FindFolded(std::u32string_view haystack, std::u32string_view needle) {
+char ByteOf(char32_t c) { return static_cast<char>(c < 0xFF ? c : 0xFF); }
+
+// Where needle first occurs in haystack, looked for in the bytes of both first; a byte 0xFF stands
+// for every unit above U+00FE, so a place the bytes match is checked in the units.
+std::size_t FindFolded(std::u32string_view haystack, std::string_view haystack_bytes, std::u32string_view needle,
+                       std::string_view needle_bytes) {
     if (needle.empty()) return 0;
-    if (needle.size() > haystack.size()) return std::u32string_view::npos;
-    const char32_t first = needle[0];
-    const std::u32string_view rest = needle.substr(1);
-    for (std::size_t i = 0, last = haystack.size() - needle.size(); i <= last; ++i) {
-        if (haystack[i] == first && haystack.substr(i + 1, rest.size()) == rest) return i;
+    for (std::size_t at = haystack_bytes.find(needle_bytes); at != std::string_view::npos;
+         at = haystack_bytes.find(needle_bytes, at + 1)) {
+        if (haystack.substr(at, needle.size()) == needle) return at;
     }
     return std::u32string_view::npos;
 }
-
 }  // namespace
 
 std::u32string SearchFold(std::u32string_view text) {
@@ -35,16 +36,24 @@ std::u32string SearchFold(std::u32string_view text) {
     return folded;
 }
 
+void SearchQuery::Add(std::u32string folded) {
+    std::string bytes;
+    bytes.reserve(folded.size());
+    for (const char32_t c : folded) bytes += ByteOf(c);
+    folded_bytes_.push_back(std::move(bytes));
+    folded_terms_.push_back(std::move(folded));
+}
+
 SearchQuery SearchQuery::Text(std::u32string_view text) {
     SearchQuery query;
-    query.folded_terms_.push_back(SearchFold(text));
+    query.Add(SearchFold(text));
     return query;
 }
 
 SearchQuery SearchQuery::Filter(std::u32string_view text) {
     SearchQuery query;
     for (std::size_t semicolon; (semicolon = text.find(U';')) != std::u32string_view::npos;) {
-        query.folded_terms_.push_back(SearchFold(text.substr(0, semicolon)));
+        query.Add(SearchFold(text.substr(0, semicolon)));
         text.remove_prefix(semicolon + 1);
     }
     return query;
@@ -70,6 +79,7 @@ ForgivingSearch::ForgivingSearch() {
             folds.clear();
             AppendSearchFold(code_point, folds);
             folded_ += folds;
+            for (const char32_t f : folds) folded_bytes_ += ByteOf(f);
             sources_.insert(sources_.end(), folds.size(), RecordSpan{begin, i});
         }
         record.whole.end = folded_.size();
@@ -118,13 +128,14 @@ std::optional<SearchMatch> ForgivingSearch::MatchAt(const SearchQuery& query, st
     const auto range = FieldRange(record, field);
     if (!range) return std::nullopt;
     const std::u32string_view haystack = std::u32string_view(folded_).substr(range->begin, range->end - range->begin);
+    const std::string_view haystack_bytes = std::string_view(folded_bytes_).substr(range->begin, range->end - range->begin);
     // Most records hold no term: find them all before anything is allocated.
     std::size_t found[64];
     const std::size_t term_count = query.folded_terms().size();
     std::vector<std::size_t> more_found(term_count > 64 ? term_count : 0);
     std::size_t* positions = term_count > 64 ? more_found.data() : found;
     for (std::size_t t = 0; t < term_count; ++t) {
-        positions[t] = FindFolded(haystack, query.folded_terms()[t]);
+        positions[t] = FindFolded(haystack, haystack_bytes, query.folded_terms()[t], query.folded_bytes()[t]);
         if (positions[t] == std::u32string_view::npos) return std::nullopt;
     }
     SearchMatch match{index, {}};

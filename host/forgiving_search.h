@@ -43,9 +43,14 @@ class SearchQuery {
     static SearchQuery Filter(std::u32string_view query);
 
     const std::vector<std::u32string>& folded_terms() const { return folded_terms_; }
+    // Each term's units as bytes, those above U+00FE as 0xFF, for a first fast search.
+    const std::vector<std::string>& folded_bytes() const { return folded_bytes_; }
 
   private:
+    void Add(std::u32string folded);
+
     std::vector<std::u32string> folded_terms_;
+    std::vector<std::string> folded_bytes_;
 };
 
 struct SearchMatch {
@@ -93,6 +98,7 @@ class ForgivingSearch {
 
     WideString texts_;                   // every record, one after the other
     std::u32string folded_;              // every record's fold, one after the other
+    std::string folded_bytes_;           // the same, each unit above U+00FE as 0xFF: searched first, fast
     std::vector<RecordSpan> sources_;    // for each unit of folded_, the character of its record it folds
     std::vector<Record> records_;
 };

@@ -125,9 +125,6 @@ std::uint32_t LettersOf(std::u32string_view word) {
 struct WordMatch {
     std::uint8_t typos = 0;
     Kind kind = Kind::kExact;
-    friend bool operator<(const WordMatch& a, const WordMatch& b) {
-        return std::tie(a.typos, a.kind) < std::tie(b.typos, b.kind);
-    }
 };
 
 // A distinct word of the records, or two neighbouring words run together ("hashbrowns").
@@ -163,6 +160,12 @@ struct RankedSearch::Index {
     };
 
     std::vector<Term> terms;
+    // Terms by their first code point (below U+0080; the rest share the last list), and the terms of
+    // one word by their length, for the typos: the few terms a search word can match are found fast.
+    std::vector<std::vector<std::uint32_t>> by_start = std::vector<std::vector<std::uint32_t>>(129);
+    std::vector<std::uint32_t> words_by_length;
+    std::vector<std::uint32_t> first_of_length;  // in words_by_length, for each length and one past
+    std::unordered_map<std::u32string, std::uint32_t> term_ids;
     std::vector<Occurrence> occurrences;  // grouped by term
     std::vector<Word> words;
     std::vector<RecordWords> records;
@@ -173,6 +176,11 @@ struct RankedSearch::Index {
         for (const Term& term : terms) {
             total += (term.text.capacity() + term.singular.capacity()) * sizeof(char32_t);
         }
+        for (const auto& list : by_start) total += list.capacity() * sizeof(std::uint32_t);
+        total += (words_by_length.capacity() + first_of_length.capacity()) * sizeof(std::uint32_t);
+        // The map's nodes: a key and a value each, and a bucket.
+        total += term_ids.size() * (sizeof(std::u32string) + sizeof(std::uint32_t) + 2 * sizeof(void*)) +
+                 term_ids.bucket_count() * sizeof(void*);
         return total;
     }
 };
@@ -181,7 +189,7 @@ RankedSearch::~RankedSearch() = default;
 
 RankedSearch::RankedSearch() {
     auto index = std::make_unique<Index>();
-    std::unordered_map<std::u32string, std::uint32_t> term_ids;
+    std::unordered_map<std::u32string, std::uint32_t>& term_ids = index->term_ids;
     std::vector<std::pair<std::uint32_t, Index::Occurrence>> found;  // term, occurrence
     const auto term_of = [&](std::u32string text, bool joined) {
         const auto [it, added] = term_ids.try_emplace(std::move(text), static_cast<std::uint32_t>(index->terms.size()));
@@ -227,6 +235,19 @@ RankedSearch::RankedSearch() {
         term.first_occurrence = next;
         next += term.occurrence_count;
     }
+    for (std::uint32_t t = 0; t < index->terms.size(); ++t) {
+        const char32_t first = index->terms[t].text[0];
+        index->by_start[first < 128 ? first : 128].push_back(t);
+        if (!index->terms[t].joined) index->words_by_length.push_back(t);
+    }
+    std::stable_sort(index->words_by_length.begin(), index->words_by_length.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return index->terms[a].text.size() < index->terms[b].text.size();
+    });
+    for (std::size_t length = 0, i = 0; length <= kLongestSearchWord + 8; ++length) {
+        while (i < index->words_by_length.size() && index->terms[index->words_by_length[i]].text.size() < length) ++i;
+        index->first_of_length.push_back(static_cast<std::uint32_t>(i));
+    }
+    index->first_of_length.push_back(static_cast<std::uint32_t>(index->words_by_length.size()));
     index->occurrences.resize(found.size());
     std::vector<std::uint32_t> filled(index->terms.size(), 0);
     for (const auto& [term, occurrence] : found) {
@@ -250,42 +271,43 @@ struct SearchWord {
     bool last = false;        // may be a prefix whatever its length
 };
 
-// How word matches term, if it does. The cheap tests come first: most terms fail them.
-std::optional<WordMatch> MatchWord(const SearchWord& word, const IndexTerm& term) {
+// How word matches a term beginning with its own first letter, without typos: the same word, the
+// other number of a regular noun, or the beginning of the term; or a last word being typed with a
+// typo (but its first letter right): "straberr".
+std::optional<WordMatch> MatchSameStart(const SearchWord& word, const IndexTerm& term) {
     const std::u32string_view q = word.folded;
     const std::u32string_view t = term.text;
-    const bool same_start = !t.empty() && t[0] == q[0];
     const std::size_t difference = t.size() > q.size() ? t.size() - q.size() : q.size() - t.size();
     if (difference == 0 && q == t) return WordMatch{0, Kind::kExact};
-    if (same_start && difference <= 3 && AreRegularPluralForms(q, t)) return WordMatch{0, Kind::kForm};
-    for (const std::u32string_view form : word.listed_forms) {
-        if (form == t) return WordMatch{0, Kind::kForm};
-    }
+    if (difference <= 3 && AreRegularPluralForms(q, t)) return WordMatch{0, Kind::kForm};
     const bool may_be_prefix = word.last || q.size() >= 3;
-    if (may_be_prefix && same_start && t.size() > q.size() && t.substr(0, q.size()) == q) {
-        return WordMatch{0, Kind::kPrefix};
-    }
+    if (may_be_prefix && t.size() > q.size() && t.substr(0, q.size()) == q) return WordMatch{0, Kind::kPrefix};
     const std::size_t allowance = TypoAllowance(q.size());
-    if (allowance == 0) return std::nullopt;
+    if (word.last && allowance > 0 && t.size() > q.size() &&
+        static_cast<std::size_t>(std::popcount(word.letters & ~term.letters)) <= allowance) {
+        std::size_t typos = allowance + 1;
+        for (std::size_t length = q.size() - 1; length <= q.size() + 1 && length < t.size(); ++length) {
+            typos = std::min(typos, BoundedEditDistance(q, t.substr(0, length), allowance));
+        }
+        if (typos <= allowance) return WordMatch{static_cast<std::uint8_t>(typos), Kind::kPrefix};
+    }
+    return std::nullopt;
+}
+
+// How word matches a term with typos, the term or its singular against the word or its singular.
+std::optional<WordMatch> MatchWithTypos(const SearchWord& word, const IndexTerm& term) {
+    const std::size_t allowance = TypoAllowance(word.folded.size());
     // Each edit brings in at most one letter the other word lacks: most terms fail on their letters.
     const auto near = [allowance](std::uint32_t a, std::uint32_t b) {
         return static_cast<std::size_t>(std::popcount(a & ~b)) <= allowance &&
                static_cast<std::size_t>(std::popcount(b & ~a)) <= allowance;
     };
     std::size_t typos = allowance + 1;
-    if (difference <= allowance && near(word.letters, term.letters)) typos = BoundedEditDistance(q, t, allowance);
-    if (typos > allowance && term.singular != t && near(word.singular_letters, term.singular_letters)) {
+    if (near(word.letters, term.letters)) typos = BoundedEditDistance(word.folded, term.text, allowance);
+    if (typos > allowance && term.singular != term.text && near(word.singular_letters, term.singular_letters)) {
         typos = BoundedEditDistance(word.singular, term.singular, allowance);
     }
     if (typos <= allowance) return WordMatch{static_cast<std::uint8_t>(typos), Kind::kTypo};
-    // A last word being typed, with a typo but its first letter right: "straberr".
-    if (word.last && same_start && t.size() > q.size() &&
-        static_cast<std::size_t>(std::popcount(word.letters & ~term.letters)) <= allowance) {
-        for (std::size_t length = q.size() - 1; length <= q.size() + 1 && length < t.size(); ++length) {
-            typos = std::min(typos, BoundedEditDistance(q, t.substr(0, length), allowance));
-        }
-        if (typos <= allowance) return WordMatch{static_cast<std::uint8_t>(typos), Kind::kPrefix};
-    }
     return std::nullopt;
 }
 
@@ -387,14 +409,41 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
             pair.listed_forms = ListedFormsOf(pair.folded);
             pair.last = words[j + 1].last;
         }
-        for (std::uint32_t t = 0; t < index.terms.size(); ++t) {
-            const Index::Term& term = index.terms[t];
-            for (std::size_t j = 0; j < n; ++j) {
-                if (const auto match = MatchWord(words[j], term)) word_terms[j].push_back({t, *match});
-                if (!term.joined && !pairs[j].folded.empty()) {
-                    if (const auto match = MatchWord(pairs[j], term)) pair_terms[j].push_back({t, *match});
+        std::vector<std::uint32_t> seen(index.terms.size(), 0);  // the last search word that matched each term
+        std::uint32_t stamp = 0;
+        // Two search words run together are a spacing, not a typo: they match single words without typos.
+        const auto match_terms = [&](const SearchWord& word, bool pair,
+                                     std::vector<std::pair<std::uint32_t, WordMatch>>& matched) {
+            ++stamp;
+            const auto add = [&](std::uint32_t t, const WordMatch& match) {
+                if (seen[t] == stamp || (pair && index.terms[t].joined)) return;
+                seen[t] = stamp;
+                matched.push_back({t, match});
+            };
+            const char32_t first = word.folded[0];
+            for (const std::uint32_t t : index.by_start[first < 128 ? first : 128]) {
+                if (index.terms[t].text[0] != first) continue;
+                if (const auto match = MatchSameStart(word, index.terms[t])) add(t, *match);
+            }
+            for (const std::u32string_view form : word.listed_forms) {
+                if (const auto it = index.term_ids.find(std::u32string(form)); it != index.term_ids.end()) {
+                    add(it->second, WordMatch{0, Kind::kForm});
                 }
             }
+            const std::size_t allowance = TypoAllowance(word.folded.size());
+            if (allowance == 0 || pair) return;
+            // A typo moves the length by the allowance at most, a singular by three more.
+            const std::size_t shortest = word.folded.size() > allowance + 3 ? word.folded.size() - allowance - 3 : 0;
+            const std::size_t longest = std::min(word.folded.size() + allowance + 3, index.first_of_length.size() - 2);
+            for (std::uint32_t i = index.first_of_length[shortest]; i < index.first_of_length[longest + 1]; ++i) {
+                const std::uint32_t t = index.words_by_length[i];
+                if (seen[t] == stamp) continue;
+                if (const auto match = MatchWithTypos(word, index.terms[t])) add(t, *match);
+            }
+        };
+        for (std::size_t j = 0; j < n; ++j) {
+            match_terms(words[j], false, word_terms[j]);
+            if (!pairs[j].folded.empty()) match_terms(pairs[j], true, pair_terms[j]);
         }
         for (std::size_t j = 0; j < n; ++j) {
             const bool paired = (j > 0 && !pair_terms[j - 1].empty()) || !pair_terms[j].empty();

@@ -23,6 +23,9 @@ constexpr char32_t AsciiSearchFold(char32_t code_point) {
                                                     : code_point;
 }
 
+// The apostrophe class, each folded to kFoldedApostrophe; help texts list it from here.
+inline constexpr char32_t kApostropheClass[] = {U'\'', U'`', U'\u00B4', U'\u02BC', U'\u2018', U'\u2019'};
+
 // Appends the fold of code_point to folded: nothing (a mark), one code point, or several ("ß" to "ss").
 void AppendSearchFold(char32_t code_point, std::u32string& folded);
 

@@ -1,7 +1,9 @@
 // The search fold from utf8proc's decomposition, case folding and mark stripping.
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <vector>
 
 #include "host/text_fold.h"
@@ -13,9 +15,7 @@ namespace {
 constexpr utf8proc_option_t kFoldOptions = static_cast<utf8proc_option_t>(
     UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT | UTF8PROC_CASEFOLD | UTF8PROC_STRIPMARK | UTF8PROC_IGNORE);
 
-bool IsApostrophe(char32_t c) {
-    return c == U'\'' || c == U'`' || c == U'\u00B4' || c == U'\u02BC' || c == U'\u2018' || c == U'\u2019';
-}
+bool IsApostrophe(char32_t c) { return std::ranges::find(kApostropheClass, c) != std::end(kApostropheClass); }
 
 bool IsDash(char32_t c) { return c >= U'\u2010' && c <= U'\u2014'; }
 

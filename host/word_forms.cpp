@@ -120,16 +120,21 @@ std::size_t BoundedEditDistance(std::u32string_view a, std::u32string_view b, st
     const std::size_t too_far = bound + 1;
     if (a.size() > b.size() + bound || b.size() > a.size() + bound) return too_far;
     if (a.size() > 63 || b.size() > 63) return a == b ? 0 : too_far;  // longer than any word of a record
-    // Three rows of the alignment table: two back for the swap, one back, this one.
+    // Three rows of the alignment table (two back for the swap, one back, this one), each filled only
+    // within bound of its diagonal: a cell further off costs more than bound edits.
     std::array<std::array<std::uint8_t, 65>, 3> rows;
-    for (std::size_t j = 0; j <= b.size(); ++j) rows[1][j] = static_cast<std::uint8_t>(j);
+    for (auto& row : rows) row.fill(static_cast<std::uint8_t>(too_far));
+    for (std::size_t j = 0; j <= std::min(b.size(), bound); ++j) rows[1][j] = static_cast<std::uint8_t>(j);
     std::size_t before = 0, previous = 1, current = 2;
     for (std::size_t i = 1; i <= a.size(); ++i) {
         auto& row = rows[current];
         const auto& up = rows[previous];
-        row[0] = static_cast<std::uint8_t>(i);
-        std::size_t row_best = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
+        const std::size_t from = i > bound ? i - bound : 1;
+        const std::size_t to = std::min(b.size(), i + bound);
+        row.fill(static_cast<std::uint8_t>(too_far));
+        if (i <= bound) row[0] = static_cast<std::uint8_t>(i);
+        std::size_t row_best = too_far;
+        for (std::size_t j = from; j <= to; ++j) {
             std::size_t best = std::min<std::size_t>(up[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1), std::min(up[j], row[j - 1]) + 1u);
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
                 best = std::min<std::size_t>(best, rows[before][j - 2] + 1u);

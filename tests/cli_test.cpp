@@ -12,11 +12,19 @@
 #include <string>
 #include <csignal>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <optional>
+#include <tuple>
 #include <string_view>
 #include <vector>
 
 #include "answers.h"
 #include "food_data/food_catalogue.h"
+#include "host/text_fold.h"
+#include "host/utf.h"
 #include "plain_scan.h"
 
 extern char** environ;
@@ -30,22 +38,34 @@ struct Outcome {
     int status = -1;
     std::string out;
     std::string err;
+    std::size_t input_taken = 0;  // bytes of the input written before the command stopped reading
+};
+
+// Where a standard stream of the command goes instead of our pipe.
+struct Redirect {
+    std::string path;  // opened in its place
+    bool closed = false;
 };
 
 struct Invocation {
     Invocation(std::vector<std::string> arguments_, std::string input_ = "", std::vector<std::string> environment_ = {},
-               bool close_output_ = false, bool terminal_ = false)
+               bool close_output_ = false, bool terminal_ = false, std::optional<Redirect> stdin_ = std::nullopt,
+               std::optional<Redirect> stdout_ = std::nullopt)
         : arguments(std::move(arguments_)),
           input(std::move(input_)),
           environment(std::move(environment_)),
           close_output(close_output_),
-          terminal(terminal_) {}
+          terminal(terminal_),
+          stdin_from(std::move(stdin_)),
+          stdout_to(std::move(stdout_)) {}
 
     std::vector<std::string> arguments;
     std::string input;                     // standard input
     std::vector<std::string> environment;  // NAME=value, added to ours
     bool close_output;                     // the reader of stdout goes away at once
     bool terminal;                         // stdout is a terminal
+    std::optional<Redirect> stdin_from;
+    std::optional<Redirect> stdout_to;
 };
 
 Outcome Run(const Invocation& run) {
@@ -54,7 +74,10 @@ Outcome Run(const Invocation& run) {
     argv.push_back(nullptr);
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
-        if (std::string_view(*e).rfind("NO_COLOR=", 0) != 0) environment.emplace_back(*e);
+        const std::string_view variable = *e;
+        const std::string_view name = variable.substr(0, variable.find('=') + 1);
+        const bool replaced = std::ranges::any_of(run.environment, [&](const std::string& v) { return v.starts_with(name); });
+        if (name != "NO_COLOR=" && !replaced) environment.emplace_back(variable);
     }
     environment.insert(environment.end(), run.environment.begin(), run.environment.end());
     std::vector<char*> envp;
@@ -82,6 +105,11 @@ Outcome Run(const Invocation& run) {
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
     for (const int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
         posix_spawn_file_actions_addclose(&actions, fd);
+    }
+    for (const auto& [redirect, fd, flags] : {std::tuple{&run.stdin_from, 0, O_RDONLY}, {&run.stdout_to, 1, O_WRONLY}}) {
+        if (!*redirect) continue;
+        if ((*redirect)->closed) posix_spawn_file_actions_addclose(&actions, fd);
+        else posix_spawn_file_actions_addopen(&actions, fd, (*redirect)->path.c_str(), flags, 0);
     }
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, KELVORAN_CLI, &actions, nullptr, argv.data(), envp.data());
@@ -126,6 +154,7 @@ Outcome Run(const Invocation& run) {
         }
     }
     if (fds[2].fd >= 0) close(fds[2].fd);
+    outcome.input_taken = written;
     int wait_status = 0;
     if (spawned == 0 && waitpid(pid, &wait_status, 0) == pid && WIFEXITED(wait_status)) {
         outcome.status = WEXITSTATUS(wait_status);
@@ -150,6 +179,20 @@ std::string RawListing(const std::vector<int>& indices) {
 std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 constexpr const char* kUsageLine = "usage: kelvoran {get|find|filter|categories|help} [options] [arguments]\n";
+
+// What a usage error prints on stderr: the message, the usage of the command named first (if any)
+// and where its help is.
+std::string UsageMessage(const std::string& message, const std::vector<std::string>& arguments) {
+    const std::pair<std::string, std::string> usages[] = {
+        {"get", "get [options] INDEX..."},       {"find", "find [options] TEXT"}, {"filter", "filter [options] QUERY"},
+        {"categories", "categories [--json|--tsv|--csv]"}, {"help", "help [COMMAND]"}};
+    for (const auto& [command, usage] : usages) {
+        if (!arguments.empty() && arguments.front() == command) {
+            return "kelvoran: " + message + "\nusage: kelvoran " + usage + "\nSee 'kelvoran " + command + " --help'.\n";
+        }
+    }
+    return "kelvoran: " + message + "\n" + kUsageLine + "See 'kelvoran --help', or 'kelvoran COMMAND --help' for a command.\n";
+}
 
 TEST(KelvoranCommand, PrintsRecordsInEachForm) {
     const struct {
@@ -208,8 +251,8 @@ TEST(KelvoranCommand, ListsExactlyWhatAPlainScanFinds) {
     EXPECT_EQ(RunKelvoran({"find", "e", "--raw"}).out, RawListing(PlainFind("e")));
     EXPECT_EQ(RunKelvoran({"find", "JUICE", "--raw", "--from", "-5"}).out, RawListing(PlainFind("juice")));
     EXPECT_EQ(RunKelvoran({"filter", "juice;apple;", "--raw"}).out, RawListing(PlainFilter("juice;apple;")));
-    // Text after the last ';' is no term.
-    EXPECT_EQ(RunKelvoran({"filter", "raisin;bran;crunch", "--raw"}).out, RawListing(PlainFilter("raisin;bran;")));
+    // With --lenient, text after the last ';' is no term, as for the library.
+    EXPECT_EQ(RunKelvoran({"filter", "raisin;bran;crunch", "--raw", "--lenient"}).out, RawListing(PlainFilter("raisin;bran;")));
 
     // Both repeated records are listed, each once.
     const Outcome repeated = RunKelvoran({"filter", "raisin bran crunch;", "--raw"});
@@ -289,7 +332,7 @@ TEST(KelvoranCommand, UsageErrorsExitTwoWithTheUsageLine) {
         {{"get", "0", "--first"}, "--first applies to find and filter only"},
         {{"find", "apple", "--json", "--raw"}, "--json and --raw exclude each other"},
         {{"categories", "extra"}, "categories takes no arguments"},
-        {{"categories", "--raw"}, "--raw does not apply to categories"},
+        {{"categories", "--raw"}, "--raw applies to get, find and filter only"},
         {{"find", "\xFF"}, "TEXT is not valid UTF-8"},
         {{"filter", "a\xC3;"}, "QUERY is not valid UTF-8"},
     };
@@ -297,7 +340,7 @@ TEST(KelvoranCommand, UsageErrorsExitTwoWithTheUsageLine) {
         const Outcome outcome = RunKelvoran(c.arguments);
         EXPECT_EQ(outcome.status, 2) << c.message;
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, "kelvoran: " + c.message + "\n" + kUsageLine);
+        EXPECT_EQ(outcome.err, UsageMessage(c.message, c.arguments));
     }
 }
 
@@ -420,23 +463,29 @@ TEST(KelvoranCommand, AnswersEachLineOfABatch) {
          "{\"query\":\"rosti;\",\"index\":154,\"category\":\"PotatoProducts\",\"food\":\"R\u00F6sti\",\"portion\":\"100g\","
          "\"kcal\":138,\"kJ\":580}\n",
          "", 0},
-        {{{"find", "-", "--first"}, "meat,ham,\r\nrosti\n"},  // one table for the batch; CR LF ends a line too
-         "query      index  category        food   portion  kcal   kJ\n"
-         "meat,ham,    615  Meat            Ham    100g      163  685\n"
-         "rosti        154  PotatoProducts  R\u00F6sti  100g      138  580\n",
+        // One table for the batch, as wide as the food table's longest fields, the query last; CR LF
+        // ends a line too.
+        {{{"find", "-", "--first"}, "meat,ham,\r\nrosti\n"},
+         "index  category                       food                           portion  kcal    kJ  query\n"
+         "  615  Meat                           Ham                            100g      163   685  meat,ham,\n"
+         "  154  PotatoProducts                 R\u00F6sti                          100g      138   580  rosti\n",
          "", 0},
-        // A line that is no text is named; the others are answered, and the status says so.
-        {{{"find", "-", "--count"}, "apple\n\xFF\xFE\nzzqx\nro\xCC\x88sti\n"}, "28\n0\n4\n",
-         "kelvoran: line 2 is not valid UTF-8\nkelvoran: line 3: no food contains 'zzqx'\n", 2},
-        {{{"find", "-", "--count"}, std::string("apple\nap\0ple\n", 13)}, "28\n",
+        // A line that is no text is named; every line has its count in its place, and the status says so.
+        {{{"find", "-", "--count"}, "apple\n\xFF\xFE\nzzqx\nro\xCC\x88sti\n"}, "28\n0\n0\n4\n",
+         "kelvoran: line 2 is not valid UTF-8\n", 2},
+        {{{"find", "-", "--count"}, std::string("apple\nap\0ple\n", 13)}, "28\n0\n",
          "kelvoran: line 2 holds a NUL character\n", 2},
         // A line of any length: 1 MB is contained in no record.
-        {{{"find", "-", "--count"}, "apple\n" + long_line + "\nrosti\n"}, "28\n0\n4\n",
+        {{{"find", "-", "--json"}, "apple\n" + long_line + "\n"}, ::Run(Invocation({"find", "-", "--json"}, "apple\n")).out,
          "kelvoran: line 2: no food contains '" + long_line.substr(0, 60) + "\u2026'\n", 1},
-        {{{"find", "-", "--count", "--exact"}, "apple\n" + long_line + "\n"}, "28\n0\n",
-         "kelvoran: line 2: no food contains '" + long_line.substr(0, 60) + "\u2026'\n", 1},
-        {{{"filter", "-", "-c"}, "juice;apple\n"}, RunKelvoran({"filter", "juice;", "-c"}).out,
-         "kelvoran: line 1: 'apple' is no term: only text closed by ';' counts\n", 0},
+        {{{"find", "-", "--count", "--exact"}, "apple\n" + long_line + "\n"}, "28\n0\n", "", 1},
+        // The tail of a query that no ';' closes is refused, line by line; --lenient drops it.
+        {{{"filter", "-", "-c"}, "juice;apple\njuice;\n"}, "0\n" + RunKelvoran({"filter", "juice;", "-c"}).out,
+         "kelvoran: line 1 ends in 'apple', which no ';' closes (close it, or --lenient drops it)\n", 2},
+        {{{"filter", "-", "-c", "--lenient"}, "juice;apple\n"}, RunKelvoran({"filter", "juice;", "-c"}).out, "", 0},
+        // --raw: an empty line ends each line's answers, none for a line that found nothing.
+        {{{"find", "-", "--raw", "-n1"}, "apple\nzzqx\nrosti\n"}, RawListing({0}) + "\n\n" + RawListing({154}) + "\n",
+         "kelvoran: line 2: no food contains 'zzqx'\n", 1},
         {{{"find", "--file", "/nonexistent/queries"}}, "",
          "kelvoran: cannot read '/nonexistent/queries': No such file or directory\n", 2},
     });
@@ -450,10 +499,18 @@ TEST(KelvoranCommand, WritesFormsForScripts) {
          "2209,Spreads,\"P\u00E2t\u00E9 (720), Pate\",100g,319,1340\r\n",
          "", 0},
         {{{"get", "0", "--tsv"}}, "index\tcategory\tfood\tportion\tkcal\tkJ\n0\tCannedFruit\tApplesauce\t100g\t62\t260\n", "", 0},
-        {{{"find", "-", "--tsv", "-n1"}, "juice\tapple\\;\n"}, "", "kelvoran: line 1: no food contains 'juice\\tapple\\\\;'\n", 1},
+        // The header line always, so that an empty answer is told from a broken one.
+        {{{"find", "-", "--tsv", "-n1"}, "juice\tapple\\;\n"}, "query\tindex\tcategory\tfood\tportion\tkcal\tkJ\n",
+         "kelvoran: line 1: no food contains 'juice\\tapple\\\\;'\n", 1},
+        {{{"find", "zzqx", "--csv"}}, "index,category,food,portion,kcal,kJ\r\n", "kelvoran: no food contains 'zzqx'\n", 1},
+        {{{"get", "5000", "--tsv", "-a", "1g"}}, "index\tcategory\tfood\tportion\tkcal\tkJ\tamount\tamount_kcal\tamount_kJ\n",
+         "kelvoran: index 5000 is out of range (0 to 2224)\n", 1},
+        {{{"find", "-", "--csv"}, ""}, "query,index,category,food,portion,kcal,kJ\r\n", "kelvoran: standard input holds no line to answer\n", 1},
+        // --count and --quiet are for scripts: the status says what was not found.
         {{{"find", "apple", "--count"}}, "28\n", "", 0},
-        {{{"find", "zzqx", "--count"}}, "0\n", "kelvoran: no food contains 'zzqx'\n", 1},
-        {{{"get", "0", "5000", "-c"}}, "1\n", "kelvoran: index 5000 is out of range (0 to 2224)\n", 1},
+        {{{"find", "zzqx", "--count"}}, "0\n", "", 1},
+        {{{"get", "0", "5000", "-c"}}, "1\n", "", 1},
+        {{{"find", "-", "--count"}, ""}, "", "", 1},
         {{{"find", "apple", "--quiet"}}, "", "", 0},
         {{{"find", "zzqx", "-q"}}, "", "", 1},
         {{{"get", "5000", "-q"}}, "", "", 1},
@@ -511,7 +568,7 @@ TEST(KelvoranCommand, ReadsOptionsAsOtherToolsDo) {
         {{{"find", "apple", "--from", "100", "--from=7", "-s", "1", "-n1", "--raw"}}, RawListing({6}), "", 0},
         {{{"find", "apple", "--field", "category", "--field", "name", "-c"}},
          RunKelvoran({"find", "apple", "--field", "name", "-c"}).out, "", 0},
-        {{{"find", "-jqc", "apple"}}, "", "kelvoran: --json and --quiet exclude each other\n" + std::string(kUsageLine), 2},
+        {{{"find", "-jqc", "apple"}}, "", UsageMessage("--json and --quiet exclude each other", {"find"}), 2},
         {{{"find", "apple", "-n1", "-j", "--json"}},
          R"({"index":0,"category":"CannedFruit","food":"Applesauce","portion":"100g","kcal":62,"kJ":260})" "\n", "", 0},
         {{{"help", "find"}}, help, "", 0},
@@ -526,7 +583,7 @@ TEST(KelvoranCommand, MendedDefects) {
     ExpectOutcomes({
         // An error keeps its status when the reader goes away.
         {{{"get", "99999", "0"}, "", {}, true}, "", "kelvoran: index 99999 is out of range (0 to 2224)\n", 1},
-        {{{"find", "-", "-c"}, "zzqx\napple\n", {}, true}, "", "kelvoran: line 1: no food contains 'zzqx'\n", 1},
+        {{{"find", "-", "--json"}, "zzqx\napple\n", {}, true}, "", "kelvoran: line 1: no food contains 'zzqx'\n", 1},
         // Numbers of any length.
         {{{"get", "0000000000001", "--raw"}}, RawRecords({1}), "", 0},
         {{{"get", "000000000000000000000000000002224", "+7", "--raw"}}, RawRecords({2224, 7}), "", 0},
@@ -537,11 +594,13 @@ TEST(KelvoranCommand, MendedDefects) {
         {{{"find", "\x1b[31mred\\"}}, "", "kelvoran: no food contains '\\x1b[31mred\\\\'\n", 1},
         {{{"find", "a\u202Eb\u2028"}}, "", "kelvoran: no food contains 'a\\u{202E}b\\u{2028}'\n", 1},
         {{{"find", huge}}, "", "kelvoran: no food contains '" + huge.substr(0, 60) + "\u2026'\n", 1},
-        {{{"get", "\xFF\n"}}, "", "kelvoran: INDEX '\\xff\\n' is not a whole number within 32 bits\n" + std::string(kUsageLine), 2},
-        // Text after the last ';' is no term: as the library, with a warning.
-        {{{"filter", "raisin;bran;crunch", "--raw"}}, RunKelvoran({"filter", "raisin;bran;", "--raw"}).out,
-         "kelvoran: 'crunch' is no term: only text closed by ';' counts\n", 0},
-        {{{"filter", "juice", "-c"}}, "2225\n", "kelvoran: 'juice' is no term: only text closed by ';' counts\n", 0},
+        {{{"get", "\xFF\n"}}, "", UsageMessage("INDEX '\\xff\\n' is not a whole number within 32 bits", {"get"}), 2},
+        // Text after the last ';' is refused; --lenient answers as the library, where it is no term.
+        {{{"filter", "raisin;bran;crunch", "--raw"}}, "",
+         UsageMessage("QUERY ends in 'crunch', which no ';' closes (close it, or --lenient drops it)", {"filter"}), 2},
+        {{{"filter", "raisin;bran;crunch", "--raw", "--lenient"}}, RunKelvoran({"filter", "raisin;bran;", "--raw"}).out, "", 0},
+        {{{"filter", "juice", "-c", "--lenient"}}, "2225\n", "", 0},
+        {{{"filter", "", "-c"}}, "2225\n", "", 0},  // no term at all, and nothing left unclosed
         {{{"find", "apple", "--limit", "1", "--limit", "5", "-c"}}, "5\n", "", 0},
     });
 }
@@ -570,8 +629,8 @@ TEST(KelvoranCommand, EveryUsageErrorIsInTheManPage) {
         {{"find", "x", "--from"}, "--from needs a value", "needs a value"},
         {{"find", "x", "-n", "0"}, "--limit '0' is not a whole number from 1 to 2147483647",
          "is not a whole number from 1 to 2147483647"},
-        {{"find", "x", "--field", "label"}, "--field 'label' is not name, category or record",
-         "is not name, category or record"},
+        {{"find", "x", "--field", "label"}, "--field 'label' is not name, food, category or record",
+         "is not name, food, category or record"},
         {{"find", "x", "--exact", "--field", "name"}, "--field does not combine with --exact: the library searches whole records",
          "does not combine with --exact"},
         {{"get", "0", "--amount", "250"}, "--amount '250' is not an amount such as 250g, 330ml, 1.5kg or 2l (above 0, up to 1000000kg)",
@@ -581,8 +640,15 @@ TEST(KelvoranCommand, EveryUsageErrorIsInTheManPage) {
         {{"get", "0", "--amount", "1.0000001kg"},
          "--amount '1.0000001kg' is not an amount such as 250g, 330ml, 1.5kg or 2l (above 0, up to 1000000kg)", "is not an amount"},
         {{"get", "0", "-a", "1g", "--raw"}, "--amount does not combine with --raw", "--amount does not combine with --raw"},
-        {{"categories", "-a", "1g"}, "--amount does not apply to categories", "does not apply to categories"},
-        {{"categories", "--count"}, "--count does not apply to categories", "does not apply to categories"},
+        {{"categories", "-a", "1g"}, "--amount applies to get, find and filter only", "applies to get, find and filter only"},
+        {{"categories", "--count"}, "--count applies to get, find and filter only", "applies to get, find and filter only"},
+        {{"get", "0", "--color=never"}, "--color applies to find and filter only", "applies to find and filter only"},
+        {{"find", "x", "--lenient"}, "--lenient applies to filter only", "applies to filter only"},
+        {{"filter", "a;b"}, "QUERY ends in 'b', which no ';' closes (close it, or --lenient drops it)",
+         "which no ';' closes"},
+        {{"filter", "a;b", "--csv"}, "QUERY ends in 'b', which no ';' closes (close it, or --lenient drops it)",
+         "which no ';' closes"},
+        {{"find", "\xFF", "--tsv"}, "TEXT is not valid UTF-8", "is not valid UTF-8"},
         {{"find", "x", "--color", "yes"}, "--color 'yes' is not auto, always or never", "is not auto, always or never"},
         {{"get", "0", "--first"}, "--first applies to find and filter only", "applies to find and filter only"},
         {{"get", "0", "--file", "f"}, "--file applies to find and filter only", "applies to find and filter only"},
@@ -597,14 +663,212 @@ TEST(KelvoranCommand, EveryUsageErrorIsInTheManPage) {
         for (std::size_t at; (at = man.find(escape)) != std::string::npos;) man.erase(at, escape.size());
     }
     for (std::size_t at; (at = man.find("\\-")) != std::string::npos;) man.replace(at, 2, "-");
+    for (std::size_t at; (at = man.find("\\(aq")) != std::string::npos;) man.replace(at, 4, "'");
     ASSERT_FALSE(man.empty());
     for (const auto& c : cases) {
         const Outcome outcome = RunKelvoran(c.arguments);
         EXPECT_EQ(outcome.status, 2) << c.message;
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, "kelvoran: " + c.message + "\n" + kUsageLine);
+        EXPECT_EQ(outcome.err, UsageMessage(c.message, c.arguments));
         EXPECT_NE(man.find(c.in_man_page), std::string::npos) << "the man page lacks: " << c.in_man_page;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KelvoranCommand, InputThatCannotBeReadIsAnError) {
+    const std::string directory = testing::TempDir();
+    ExpectOutcomes({
+        {{{"find", "-"}, "", {}, false, false, Redirect{"", true}}, "",
+         "kelvoran: cannot read standard input: Bad file descriptor\n", 2},
+        {{{"find", "-", "-c"}, "", {}, false, false, Redirect{directory}}, "",
+         "kelvoran: cannot read standard input: Is a directory\n", 2},
+        {{{"filter", "--file", directory}}, "", "kelvoran: cannot read '" + directory + "': Is a directory\n", 2},
+        {{{"find", "-"}, ""}, "", "kelvoran: standard input holds no line to answer\n", 1},
+        {{{"find", "-", "-q"}, ""}, "", "", 1},
+    });
+}
+
+TEST(KelvoranCommand, OperandsAfterTheMarkerStayOperands) {
+    using kelvoran::testing::PlainFind;
+    ExpectOutcomes({
+        {{{"get", "--raw", "0", "--", "1"}}, RawRecords({0, 1}), "", 0},
+        {{{"get", "0", "--", "--raw"}}, "", UsageMessage("INDEX '--raw' is not a whole number within 32 bits", {"get"}), 2},
+        {{{"find", "--raw", "--", "-"}}, RawListing(PlainFind("-")), "", 0},  // the text "-", not standard input
+        {{{"find", "--raw", "-n2", "-", "--"}, "rosti\n"}, RawListing({154, 1832}) + "\n", "", 0},
+        {{{"find", "--", "-zzqx"}}, "", "kelvoran: no food contains '-zzqx'\n", 1},
+    });
+}
+
+TEST(KelvoranCommand, AWriteErrorIsAnError) {
+    ExpectOutcomes({
+        {{{"find", "a"}, "", {}, false, false, std::nullopt, Redirect{"/dev/full"}}, "",
+         "kelvoran: cannot write: No space left on device\n", 2},
+        {{{"get", "99999", "0"}, "", {}, false, false, std::nullopt, Redirect{"/dev/full"}}, "",
+         "kelvoran: index 99999 is out of range (0 to 2224)\nkelvoran: cannot write: No space left on device\n", 2},
+    });
+}
+
+// A batch is answered as it is read: a reader that goes away ends it long before its end.
+TEST(KelvoranCommand, ABatchStreamsAndStopsAtAClosedPipe) {
+    std::string many;
+    for (int i = 0; i < 200'000; ++i) many += "apple\n";
+    for (const char* form : {"--json", "--tsv", "--raw", "--count"}) {
+        const Outcome outcome = ::Run(Invocation({"find", "-", form}, many, {}, /*close_output=*/true));
+        EXPECT_EQ(outcome.status, 0) << form;
+        EXPECT_EQ(outcome.err, "") << form;
+        EXPECT_LT(outcome.input_taken, many.size() / 2) << form;
+    }
+    const Outcome table = ::Run(Invocation({"find", "-"}, many, {}, /*close_output=*/true));
+    EXPECT_EQ(table.status, 0);
+    EXPECT_LT(table.input_taken, many.size() / 2);
+}
+
+TEST(KelvoranCommand, ATableShowsQueriesSafely) {
+    const std::string header = "index  category                       food                           portion  kcal    kJ  query\n";
+    const std::string rosti = "  154  PotatoProducts                 R\u00F6sti                          100g      138   580  ";
+    ExpectOutcomes({
+        // Escape sequences and tabs of a query are shown, not acted on.
+        {{{"filter", "-", "-n1"}, "rosti;\x1b[2J;\n"}, "", "kelvoran: line 1: no food matches the query 'rosti;\\x1b[2J;'\n", 1},
+        {{{"filter", "-", "-n1"}, "rosti;\t;\n"}, "", "kelvoran: line 1: no food matches the query 'rosti;\\t;'\n", 1},
+        {{{"filter", "-", "-n1"}, "rosti;\x1b;\n"}, "", "kelvoran: line 1: no food matches the query 'rosti;\\x1b;'\n", 1},
+        {{{"filter", "-", "-n1", "--lenient"}, "rosti;\x1b[2J\trö\n"}, header + rosti + "rosti;\\x1b[2J\\tr\u00F6\n", "", 0},
+    });
+}
+
+TEST(KelvoranCommand, ColourOnlyWhereItCanShow) {
+    const std::vector<std::string> first_apple = {"find", "apple", "--first"};
+    const std::string plain =
+        "index  category     food        portion  kcal   kJ\n"
+        "    0  CannedFruit  Applesauce  100g       62  260\n";
+    ExpectOutcomes({
+        {{first_apple, "", {"TERM=dumb"}, false, true}, plain, "", 0},
+    });
+}
+
+}  // namespace
+
+namespace {
+
+std::string FileText(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The man page's option entries and the options of every command's --help name the same options.
+TEST(KelvoranCommand, ManPageHasTheOptionsOfTheHelp) {
+    const std::regex help_option(R"(^  (-[a-z], )?(--[a-z]+))");
+    std::set<std::string> in_help;
+    for (const std::string command : {"get", "find", "filter", "categories", "help"}) {
+        for (const std::string& line : LinesOf(RunKelvoran({command, "--help"}).out)) {
+            std::smatch match;
+            if (std::regex_search(line, match, help_option)) in_help.insert(match[2]);
+        }
+    }
+    ASSERT_GT(in_help.size(), 10u);
+    // An entry is the line after .TP in the OPTIONS section: ".BR \-n ", " \-\-limit " \fIN\fP"".
+    const std::vector<std::string> man = LinesOf(FileText(KELVORAN_MAN_PAGE));
+    const auto options = std::find(man.begin(), man.end(), ".SH OPTIONS");
+    const auto options_end = std::find(options, man.end(), ".SH EXIT STATUS");
+    const std::regex man_option(R"(\\-\\-([a-z]+))");
+    std::set<std::string> in_man;
+    for (auto line = options; line != options_end && line + 1 != options_end; ++line) {
+        if (*line != ".TP") continue;
+        for (std::sregex_iterator match(line[1].begin(), line[1].end(), man_option), end; match != end; ++match) {
+            in_man.insert("--" + (*match)[1].str());
+        }
+    }
+    EXPECT_EQ(in_man, in_help);
+}
+
+// The apostrophes that search takes as one are listed whole in the help, the man page and the README.
+TEST(KelvoranCommand, DocsListTheApostropheClass) {
+    const std::map<char32_t, std::string> groff = {{U'\'', "\\(aq"}, {U'`', "\\(ga"}, {U'\u00B4', "\\(aa"},
+                                                   {U'\u02BC', "\\[u02BC]"}, {U'\u2018', "\\(oq"}, {U'\u2019', "\\(cq"}};
+    std::string help_list, man_list, readme_list;
+    for (const char32_t c : kelvoran::host::kApostropheClass) {
+        std::string utf8;
+        kelvoran::host::AppendUtf8(utf8, c);
+        help_list += (help_list.empty() ? "" : " ") + utf8;
+        ASSERT_TRUE(groff.contains(c));
+        man_list += (man_list.empty() ? "" : " ") + groff.at(c);
+        readme_list += (readme_list.empty() ? "" : ", ") + (c == U'`' ? std::string("`` ` ``") : "`" + utf8 + "`");
+    }
+    EXPECT_NE(RunKelvoran({"--help"}).out.find("apostrophes " + help_list + "\n"), std::string::npos) << help_list;
+    EXPECT_NE(RunKelvoran({"find", "--help"}).out.find("apostrophes " + help_list + " one"), std::string::npos);
+    EXPECT_NE(FileText(KELVORAN_MAN_PAGE).find("apostrophes " + man_list + " are one"), std::string::npos) << man_list;
+    std::string readme = FileText(KELVORAN_README);
+    for (std::size_t at; (at = readme.find('\n')) != std::string::npos;) readme[at] = ' ';
+    EXPECT_NE(readme.find("take " + readme_list + " as one character"), std::string::npos) << readme_list;
+}
+
+// Splits a command line as the shell does for the README's examples: words, '...' and "...".
+std::vector<std::string> ShellWords(std::string_view line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool in_word = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\'' || c == '"') {
+            const std::size_t end = line.find(c, i + 1);
+            word += line.substr(i + 1, end - i - 1);
+            i = end;
+            in_word = true;
+        } else if (c == ' ') {
+            if (in_word) words.push_back(word);
+            word.clear();
+            in_word = false;
+        } else {
+            word += c;
+            in_word = true;
+        }
+    }
+    if (in_word) words.push_back(word);
+    return words;
+}
+
+// Every example of the README's command section that shows output prints what it shows.
+TEST(KelvoranCommand, ReadmeExamplesPrintWhatTheyShow) {
+    const std::string readme = FileText(KELVORAN_README);
+    const std::size_t section = readme.find("## The kelvoran command");
+    const std::string text = readme.substr(section, readme.find("\n## ", section + 1) - section);
+
+    const std::string shown_intro = "`./kelvoran.sh find apple` prints:\n\n```text\n";
+    const std::size_t table = text.find(shown_intro);
+    ASSERT_NE(table, std::string::npos);
+    const std::size_t table_begin = table + shown_intro.size();
+    EXPECT_EQ(RunKelvoran({"find", "apple"}).out, text.substr(table_begin, text.find("```", table_begin) - table_begin));
+
+    std::size_t checked = 0;
+    for (const std::string& line : LinesOf(text)) {
+        const std::size_t prints = line.find("# prints ");
+        if (!line.starts_with("kelvoran ") || prints == std::string::npos) continue;
+        std::vector<std::string> arguments = ShellWords(std::string_view(line).substr(9, prints - 9));
+        std::string shown = line.substr(prints + 9);
+        const Outcome outcome = RunKelvoran(arguments);
+        EXPECT_EQ(outcome.status, 0) << line;
+        const std::string first_line = outcome.out.substr(0, outcome.out.find_first_of("\r\n"));
+        const std::string_view cut = "\u2026";
+        if (shown.ends_with(cut)) {
+            shown.resize(shown.size() - cut.size());
+            EXPECT_TRUE(first_line.starts_with(shown)) << line << "\n" << first_line;
+        } else if (shown.starts_with(cut)) {
+            EXPECT_TRUE(first_line.ends_with(shown.substr(cut.size()))) << line << "\n" << first_line;
+        } else {
+            EXPECT_EQ(first_line, shown) << line;
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 5u);
 }
 
 }  // namespace

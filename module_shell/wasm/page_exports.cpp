@@ -2,12 +2,15 @@
 // the category catalogue, a record's fields and amounts of food, all read through exports.
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "food_data/food_catalogue.h"
 #include "food_data/food_table.h"
 #include "host/food_amount.h"
 #include "host/food_record.h"
 #include "host/forgiving_search.h"
+#include "host/kelvoran_search.h"
+#include "host/ranked_search.h"
 #include "lookup/food_picker.h"
 
 using kelvoran::FoodCatalogue;
@@ -23,8 +26,19 @@ std::uint32_t input_capacity = 0;  // units, the terminator's included
 
 bool IsCategory(std::int32_t category) { return category >= 0 && category < kCategoryCount; }
 
-// The indices the latest KelvoranSearch found.
+// The indices the latest KelvoranSearch or KelvoranRankSearch found.
 std::int32_t found_indices[kelvoran::kFoodCount];
+
+// What the latest KelvoranRankSearch found beside the indices: for each answer the record words to
+// highlight, and the search words that no record holds.
+std::vector<std::vector<kelvoran::host::RecordSpan>> found_spans;
+std::vector<std::int32_t> span_area;
+kelvoran::host::WideString unknown_words;
+
+const kelvoran::host::RankedSearch& Ranked() {
+    static const kelvoran::host::RankedSearch search;  // indexed on the first ranked search, then kept
+    return search;
+}
 
 }  // namespace
 
@@ -66,20 +80,7 @@ std::int32_t KelvoranCategoryLast(std::int32_t category) {
 // out of range.
 const std::int32_t* KelvoranRecordFields(std::int32_t index) {
     static std::int32_t fields[7];
-    const KelvoranWideChar* record = FoodPicker(index);
-    const auto split = kelvoran::host::SplitFoodRecord(record);
-    if (!split) return nullptr;  // "Out of range"
-    const auto offset = [record](kelvoran::host::WideView field) {
-        return static_cast<std::int32_t>(field.data() - record);
-    };
-    fields[0] = static_cast<std::int32_t>(split->category.size());
-    fields[1] = offset(split->name);
-    fields[2] = static_cast<std::int32_t>(split->name.size());
-    fields[3] = offset(split->portion);
-    fields[4] = static_cast<std::int32_t>(split->portion.size());
-    fields[5] = split->kilocalories;
-    fields[6] = split->kilojoules;
-    return fields;
+    return KelvoranSplitRecord(FoodPicker(index), fields) != 0 ? fields : nullptr;  // null: "Out of range"
 }
 
 // Forgiving search over every record: text is one text (as_terms 0) or, as for FoodPickerFilter,
@@ -98,6 +99,44 @@ std::int32_t KelvoranSearch(const KelvoranWideChar* text, std::int32_t as_terms)
 }
 
 const std::int32_t* KelvoranFoundIndices() { return found_indices; }
+
+// Ranked search (host/ranked_search.h) over the records at or after from, in field (0 record, 1 name,
+// 2 category): the number of records found, best first in KelvoranFoundIndices(); -1 for a null text
+// or an unknown field.
+std::int32_t KelvoranRankSearch(const KelvoranWideChar* text, std::int32_t from, std::int32_t field) {
+    using kelvoran::host::SearchField;
+    if (text == nullptr || field < 0 || field > 2) return -1;
+    const SearchField fields[] = {SearchField::kRecord, SearchField::kName, SearchField::kCategory};
+    auto answer = Ranked().Search(kelvoran::host::Utf16ToUtf32(text), {.from = from, .field = fields[field]});
+    found_spans.clear();
+    unknown_words.clear();
+    std::int32_t count = 0;
+    for (auto& match : answer.matches) {
+        found_indices[count++] = match.index;
+        found_spans.push_back(std::move(match.spans));
+    }
+    for (const std::u32string& word : answer.unknown_words) {
+        for (const char32_t c : word) kelvoran::host::AppendUtf16(unknown_words, c);
+        unknown_words += u'\n';
+    }
+    return count;
+}
+
+// The stretches to highlight in answer i of the latest KelvoranRankSearch: their number, then
+// each one's begin and end as UTF-16 offsets into the record. Null outside the answers.
+const std::int32_t* KelvoranFoundSpans(std::int32_t i) {
+    if (i < 0 || static_cast<std::size_t>(i) >= found_spans.size()) return nullptr;
+    const auto& spans = found_spans[static_cast<std::size_t>(i)];
+    span_area.assign(1, static_cast<std::int32_t>(spans.size()));
+    for (const auto& span : spans) {
+        span_area.push_back(static_cast<std::int32_t>(span.begin));
+        span_area.push_back(static_cast<std::int32_t>(span.end));
+    }
+    return span_area.data();
+}
+
+// The search words of the latest KelvoranRankSearch that no record holds, each followed by a line feed.
+const KelvoranWideChar* KelvoranFoundUnknownWords() { return unknown_words.c_str(); }
 
 // The amount that text gives ("250g", "1.5 kg", as kelvoran::host::ParseFoodAmount takes it): its
 // micro-units, then 1 for a volume or 0 for a mass. Null for what is no amount.

@@ -110,7 +110,7 @@ function report(where, times, native) {
   if (native !== null) console.log(`| wasm / native | ${ratio(times.wasm, native)} | ≤ 2 |`);
 }
 
-const kelvoranUrl = pathToFileURL(resolve(options.package, 'kelvoran.js')).href;
+const kelvoranUrl = pathToFileURL(resolve(options.package, 'kelvoran_node.js')).href;
 if (!existsSync(options.native)) {
   console.error(`(no native timing: build it with cmake --preset release && cmake --build --preset release)`);
 }

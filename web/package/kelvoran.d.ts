@@ -31,6 +31,7 @@ export interface Amount {
   readonly volume: boolean;
 }
 
+/** The food table's lookups over one module instance; made by load() only (`new Kelvoran()` throws). */
 export declare class Kelvoran {
   private constructor();
   /** Number of records (2225). */
@@ -71,8 +72,19 @@ export declare class Kelvoran {
   portionFits(amount: Amount, portion: string): boolean;
 }
 
+// What load() takes, declared without the DOM library so that node-only projects compile too:
+// each is the host's own type where the host declares it (the DOM library, @types/node).
+type HostType<Name extends string> = typeof globalThis extends Record<Name, { prototype: infer T }> ? T : never;
+/** A compiled module (WebAssembly.Module), where the host declares WebAssembly. */
+export type CompiledModule = typeof globalThis extends { WebAssembly: { Module: { prototype: infer T } } } ? T : never;
+/** The module's bytes, as fetch() or readFile() give them. */
+export type ModuleBytes = ArrayBuffer | ArrayBufferView;
+
 /**
- * Loads the module: by default kelvoran.wasm beside kelvoran.js (fetched in a browser, read from
- * disk under node); or the given URL, bytes or compiled module.
+ * Loads the module. Without an argument: kelvoran.wasm beside kelvoran.js (a bundler that follows
+ * `new URL('./kelvoran.wasm', import.meta.url)` copies it into its output). A URL object is taken as
+ * it is. A string is resolved as fetch() resolves it: in a browser against the page's base address
+ * (not against kelvoran.js), under node against the current directory (a file path, or a file: or
+ * http(s) address). Bytes and compiled modules are instantiated directly.
  */
-export declare function load(source?: URL | string | BufferSource | WebAssembly.Module): Promise<Kelvoran>;
+export declare function load(source?: HostType<'URL'> | string | ModuleBytes | CompiledModule): Promise<Kelvoran>;

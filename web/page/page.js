@@ -1,8 +1,10 @@
-// The food lookup page: every keystroke searches the module and redraws the table.
-// Texts reach the page only through textContent: nothing is ever inserted as HTML.
+// The food lookup page: every keystroke searches the module and draws the rows on screen; more are
+// drawn as the list scrolls. The controls live in the address (?q=...), so a reload or a shared
+// link shows the same. Texts reach the page only through textContent: nothing is inserted as HTML.
 import { load } from './kelvoran.js';
 
-const ROWS_AT_FIRST = 200; // more rows wait for "Show all", so that typing stays quick
+const TYPING_PAUSE_MS = 700; // then the count is announced, and the next keystroke makes a new history entry
+const MIN_ROW_PX = 28; // the smallest row height, to tell how many rows fill the window
 
 const $ = (id) => document.getElementById(id);
 const query = $('query');
@@ -13,17 +15,29 @@ const amountField = $('amount');
 const amountUnit = $('amount-unit');
 const amountNote = $('amount-note');
 const termList = $('terms');
-const queryHint = $('query-hint');
+const queryRule = $('query-rule');
+const optionsToggle = $('options-toggle');
+const optionsPanel = $('options-panel');
 const count = $('count');
+const announcement = $('count-announcement');
+const chosen = $('chosen');
 const rows = $('rows');
-const showAll = $('show-all');
+const showMore = $('show-more');
 const sortName = $('sort-name');
 const sortEnergy = $('sort-energy');
 const amountHeads = document.querySelectorAll('th.for-amount');
 
 const collator = new Intl.Collator('en', { sensitivity: 'base', numeric: true });
-const state = { sort: 'table', descending: false, showAll: false };
+const state = { sort: 'table', descending: false, unit: amountUnit.value, chosenIndex: null };
 let kelvoran;
+let pendingAnnouncement;
+// The latest search: its foods in the order shown, and what their rows need.
+let listed = { foods: [], drawn: 0, largest: 0, forAmount: null };
+
+// Writes that change nothing still cost a style pass on every keystroke: only changes are written.
+function setText(node, text) {
+  if (node.textContent !== text) node.textContent = text;
+}
 
 function element(tag, className, text) {
   const node = document.createElement(tag);
@@ -42,21 +56,15 @@ function selectedRange() {
   return category ?? { first: 0, last: kelvoran.foodCount - 1 };
 }
 
-function inRange(foods, { first, last }) {
-  return foods.filter((food) => food.index >= first && food.index <= last);
-}
-
-// The foods that match the box, in table order.
-function matches() {
-  const range = selectedRange();
-  const text = query.value;
-  if (termsMode.checked) {
+// The foods that the box and the switches ask for, in table order: the page's one way into the
+// module's searches.
+function searchFoods({ text, allTerms, exactly, range }) {
+  const inRange = (foods) => foods.filter((food) => food.index >= range.first && food.index <= range.last);
+  if (allTerms) {
     const terms = termsOf(text);
-    if (exact.checked) return inRange(kelvoran.filterAll(terms, range.first), range);
-    return inRange(kelvoran.searchTerms(terms), range);
+    return inRange(exactly ? kelvoran.filterAll(terms, range.first) : kelvoran.searchTerms(terms));
   }
-  if (exact.checked) return inRange(kelvoran.findAll(text, range.first), range);
-  return inRange(kelvoran.search(text), range);
+  return inRange(exactly ? kelvoran.findAll(text, range.first) : kelvoran.search(text));
 }
 
 function sorted(foods) {
@@ -68,61 +76,102 @@ function sorted(foods) {
   return state.descending ? list.reverse() : list;
 }
 
-// The amount of the two controls, as the command takes it ("250 g"). Null for none, or a message
-// for what is no amount. The space keeps the field's text apart from the unit: "2 k" and g is no "2 kg".
+// The amount of the box, as amount() reads it: with the box's own unit ("250g", "250 g"), or else
+// with the menu's; a decimal comma counts as a point. Null for none, or a problem for no amount.
 function amount() {
-  const raw = amountField.value.trim();
+  const raw = amountField.value.trim().replaceAll(',', '.');
   if (raw === '') return null;
-  const text = `${raw} ${amountUnit.value}`;
-  const measure = kelvoran.amount(text);
-  if (!measure) return { problem: 'Enter an amount above 0 (up to six decimals, at most 1000 t or 1000 m³).' };
-  return { measure, text };
+  const own = kelvoran.amount(raw);
+  // The space keeps the box's text apart from the unit: "2 k" and g is no "2 kg".
+  const text = own ? raw.replace(/\s*([a-z]+)$/i, ' $1') : `${raw} ${state.unit}`;
+  const measure = own ?? kelvoran.amount(text);
+  if (!measure) return { problem: 'Enter an amount above 0, such as 250, 250 g or 1,5 kg (up to six decimals, at most 1000 t or 1000 m³).' };
+  return { measure, text, ownUnit: own !== null };
 }
 
+// The unit menu shows the box's own unit while it has one, and the person's choice otherwise.
+function showUnitOf(forAmount) {
+  const ownUnit = forAmount?.ownUnit ? forAmount.text.split(' ').at(-1).toLowerCase() : null;
+  const offered = [...amountUnit.options].some((option) => option.value === ownUnit);
+  const shown = offered ? ownUnit : state.unit;
+  if (amountUnit.disabled !== Boolean(forAmount?.ownUnit)) amountUnit.disabled = Boolean(forAmount?.ownUnit);
+  if (amountUnit.value !== shown) amountUnit.value = shown;
+}
+
+// Rows are cloned from one made here, which is quicker than building each from its parts.
 // Cells carry what narrow screens show in place of the columns they hide (category, portion, kJ).
-function narrowOnly(text) {
-  return element('span', 'narrow-only', text);
-}
-
-function barCell(food, largest) {
-  const cell = element('td', 'kcal');
-  const track = element('span', 'track');
-  const bar = element('span', 'bar');
-  bar.style.width = `${largest > 0 ? (food.kcal / largest) * 100 : 0}%`;
-  track.append(bar);
-  track.setAttribute('aria-hidden', 'true');
-  const line = element('span', 'energy');
-  line.append(element('span', 'figure', String(food.kcal)), track);
-  cell.append(line, narrowOnly(`${food.kJ} kJ`));
-  return cell;
-}
-
-function amountCells(food, forAmount) {
-  // As the command does: a figure only where the portion is of the amount's kind, mass or volume.
-  if (!kelvoran.portionFits(forAmount.measure, food.portion)) {
-    return [0, 1].map((i) => {
-      const none = element('td', i === 0 ? 'for-amount none' : 'for-amount kj-amount none', '–');
-      none.title = `given per ${food.portion}`;
-      if (i === 0) none.append(narrowOnly(`per ${food.portion} only`));
-      return none;
-    });
-  }
-  const kJ = String(kelvoran.energyIn(forAmount.measure, food.kJ));
-  const kcalCell = element('td', 'for-amount', String(kelvoran.energyIn(forAmount.measure, food.kcal)));
-  kcalCell.append(narrowOnly(`${kJ} kJ`));
-  return [kcalCell, element('td', 'for-amount kj-amount', kJ)];
-}
-
-function row(food, largest, forAmount) {
+function makeRowTemplate(withAmount) {
   const tr = element('tr');
   tr.tabIndex = -1;
-  tr.dataset.index = String(food.index);
   const name = element('td', 'food');
-  name.append(element('span', 'name', food.food), narrowOnly(`${food.category} · ${food.portion}`));
-  tr.append(element('td', 'category', food.category), name, element('td', 'portion', food.portion),
-    barCell(food, largest), element('td', 'kj', String(food.kJ)));
-  if (forAmount) tr.append(...amountCells(food, forAmount));
+  name.append(element('span', 'name'), element('span', 'narrow-only'));
+  const track = element('span', 'track');
+  track.append(element('span', 'bar'));
+  track.setAttribute('aria-hidden', 'true');
+  const line = element('span', 'energy');
+  line.append(element('span', 'figure'), track);
+  const kcal = element('td', 'kcal');
+  kcal.append(line, element('span', 'narrow-only'));
+  tr.append(element('td', 'category'), name, element('td', 'portion'), kcal, element('td', 'kj'));
+  if (withAmount) {
+    const amountKcal = element('td', 'for-amount');
+    amountKcal.append(document.createTextNode(''), element('span', 'narrow-only'));
+    tr.append(amountKcal, element('td', 'for-amount kj-amount'));
+  }
   return tr;
+}
+const rowTemplates = [makeRowTemplate(false), makeRowTemplate(true)];
+
+function row(food) {
+  const { largest, forAmount } = listed;
+  const tr = rowTemplates[forAmount ? 1 : 0].cloneNode(true);
+  tr.dataset.index = String(food.index);
+  const [category, name, portion, kcal, kj, amountKcal, amountKj] = tr.children;
+  category.textContent = food.category;
+  name.firstChild.textContent = food.food;
+  name.lastChild.textContent = `${food.category} · ${food.portion}`;
+  portion.textContent = food.portion;
+  const [line, narrowKj] = kcal.children;
+  line.firstChild.textContent = String(food.kcal);
+  line.lastChild.firstChild.style.width = `${largest > 0 ? (food.kcal / largest) * 100 : 0}%`;
+  narrowKj.textContent = `${food.kJ} kJ`;
+  kj.textContent = String(food.kJ);
+  if (forAmount) {
+    // As the command does: a figure only where the portion is of the amount's kind, mass or volume.
+    if (forAmount.fits(food.portion)) {
+      const energyKj = String(kelvoran.energyIn(forAmount.measure, food.kJ));
+      amountKcal.firstChild.textContent = String(kelvoran.energyIn(forAmount.measure, food.kcal));
+      amountKcal.lastChild.textContent = `${energyKj} kJ`;
+      amountKj.textContent = energyKj;
+    } else {
+      amountKcal.firstChild.textContent = amountKj.textContent = '–';
+      amountKcal.lastChild.textContent = `per ${food.portion} only`;
+      amountKcal.classList.add('none');
+      amountKj.classList.add('none');
+      amountKcal.title = amountKj.title = `given per ${food.portion}`;
+    }
+  }
+  return tr;
+}
+
+// How many rows fill the window; the rest follow as the list scrolls.
+function rowsPerStep() {
+  return Math.ceil(window.innerHeight / MIN_ROW_PX);
+}
+
+function drawMore(howMany = rowsPerStep()) {
+  const { foods, drawn } = listed;
+  const end = Math.min(foods.length, drawn + howMany);
+  if (end > drawn) {
+    const batch = document.createDocumentFragment();
+    for (let i = drawn; i < end; ++i) batch.append(row(foods[i]));
+    rows.append(batch);
+    if (drawn === 0) rows.firstElementChild.tabIndex = 0;
+    listed.drawn = end;
+  }
+  const left = foods.length - end;
+  showMore.hidden = left === 0;
+  showMore.textContent = `Show ${Math.min(left, rowsPerStep())} more of ${left} left`;
 }
 
 function describe(found, range) {
@@ -134,8 +183,10 @@ function describe(found, range) {
 }
 
 function showTerms() {
-  termList.replaceChildren(...(termsMode.checked ? termsOf(query.value) : []).map((term) => element('li', 'term', term)));
-  termList.hidden = termList.childElementCount === 0;
+  const terms = termsMode.checked ? termsOf(query.value) : [];
+  if (terms.length === 0 && termList.hidden) return;
+  termList.replaceChildren(...terms.map((term) => element('li', 'term', term)));
+  termList.hidden = terms.length === 0;
 }
 
 function setSortHeads() {
@@ -145,79 +196,256 @@ function setSortHeads() {
   }
 }
 
-function update() {
-  const range = selectedRange();
-  const foods = sorted(matches());
-  const forAmount = amount();
-  const usable = forAmount && !forAmount.problem ? forAmount : null;
-  amountNote.textContent = forAmount?.problem ?? '';
-  if (usable) {
-    const heading = `in ${usable.text}`;
-    $('amount-head-kcal').textContent = heading;
-    $('amount-head-kj').textContent = heading;
-    const other = foods.find((food) => !kelvoran.portionFits(usable.measure, food.portion))?.portion;
-    if (other) {
-      amountNote.textContent = `Foods given per ${other.slice(0, 3)} ${other.slice(3)} show no figure for ${usable.measure.volume ? 'a volume' : 'a mass'}.`;
-    }
+// The folded switches' button says which of them are on, so that nothing set is out of sight.
+function showOptionsSummary(forAmount) {
+  const on = [termsMode.checked && 'all terms', exact.checked && 'exact',
+    categoryPicker.value !== '' && categoryPicker.selectedOptions[0].textContent, forAmount?.measure && forAmount.text];
+  setText($('options-summary'), on.filter(Boolean).join(' · '));
+}
+
+function describeFood(food, forAmount) {
+  let text = `${food.food} (${food.category}): ${food.kcal} kcal, ${food.kJ} kJ per ${food.portion.slice(0, 3)} ${food.portion.slice(3)}`;
+  if (forAmount?.measure) {
+    text += forAmount.fits(food.portion)
+      ? `; ${kelvoran.energyIn(forAmount.measure, food.kcal)} kcal, ${kelvoran.energyIn(forAmount.measure, food.kJ)} kJ in ${forAmount.text}`
+      : `; no figure for ${forAmount.text}`;
   }
-  for (const head of amountHeads) head.hidden = !usable;
+  return text;
+}
+
+function showChosen() {
+  const food = state.chosenIndex === null ? null : kelvoran.get(state.chosenIndex);
+  if (chosen.hidden !== !food) chosen.hidden = !food;
+  setText(chosen, food ? `Chosen: ${describeFood(food, listed.forAmount)}` : '');
+}
+
+// Searches, sorts and draws the first screenful; the count is announced now, or once typing pauses.
+function refresh({ typing = false } = {}) {
+  const range = selectedRange();
+  const foods = sorted(searchFoods({ text: query.value, allTerms: termsMode.checked, exactly: exact.checked, range }));
+  const forAmount = amount();
+  showUnitOf(forAmount);
+  const usable = forAmount?.measure ? forAmount : null;
+  if (usable) {
+    const fitting = new Map(); // one question to the module per kind of portion
+    usable.fits = (portion) => fitting.get(portion) ?? fitting.set(portion, kelvoran.portionFits(usable.measure, portion)).get(portion);
+  }
+  let note = forAmount?.problem ?? '';
+  if (usable) {
+    setText($('amount-head-kcal'), `in ${usable.text}`);
+    setText($('amount-head-kj'), `in ${usable.text}`);
+    const other = foods.find((food) => !usable.fits(food.portion))?.portion;
+    if (other) note = `Foods given per ${other.slice(0, 3)} ${other.slice(3)} show no figure for ${usable.measure.volume ? 'a volume' : 'a mass'}.`;
+  }
+  setText(amountNote, note);
+  for (const head of amountHeads) if (head.hidden !== !usable) head.hidden = !usable;
 
   const largest = foods.reduce((most, food) => Math.max(most, food.kcal), 0);
-  const shown = state.showAll ? foods : foods.slice(0, ROWS_AT_FIRST);
-  rows.replaceChildren(...shown.map((food) => row(food, largest, usable)));
-  const first = rows.firstElementChild;
-  if (first) first.tabIndex = 0;
-  showAll.hidden = shown.length === foods.length;
-  showAll.textContent = `Show all ${foods.length} foods`;
-  count.textContent = describe(foods.length, range);
+  // A keystroke that finds the same foods, shown the same way, keeps the rows drawn.
+  const same = listed.foods.length === foods.length && listed.foods.every((food, i) => food === foods[i]) &&
+    listed.largest === largest && listed.forAmount?.text === usable?.text && rows.childElementCount > 0;
+  if (!same) {
+    listed = { foods, drawn: 0, largest, forAmount: usable };
+    rows.replaceChildren();
+    drawMore();
+  } else {
+    listed.forAmount = usable;
+  }
+  const found = describe(foods.length, range);
+  setText(count, found);
+  clearTimeout(pendingAnnouncement);
+  if (typing) pendingAnnouncement = setTimeout(() => { announcement.textContent = found; }, TYPING_PAUSE_MS);
+  else announcement.textContent = found;
   showTerms();
   setSortHeads();
-  query.placeholder = termsMode.checked ? 'apple; juice' : "apple, rosti, mcdonald's";
-  queryHint.textContent = `${exact.checked ? 'Exact: letter case is ignored, accents count.' : 'Letter case and accents are ignored.'} Use ↓ and ↑ to move through the results.`;
+  showOptionsSummary(forAmount);
+  showChosen();
+  const placeholder = termsMode.checked ? 'apple; juice' : "apple, rosti, mcdonald's";
+  if (query.placeholder !== placeholder) query.placeholder = placeholder;
+  setText(queryRule, exact.checked ? 'Exact: letter case is ignored, accents count.' : 'Letter case and accents are ignored.');
+}
+
+// The address holds the controls. Parameters of other features (a plate) are left as they are.
+const ADDRESS_FIELDS = [
+  { key: 'q', read: () => query.value, write: (value) => { query.value = value; } },
+  { key: 'terms', read: () => (termsMode.checked ? '1' : ''), write: (value) => { termsMode.checked = value === '1'; } },
+  { key: 'exact', read: () => (exact.checked ? '1' : ''), write: (value) => { exact.checked = value === '1'; } },
+  {
+    key: 'category',
+    read: () => kelvoran.categories[categoryPicker.value]?.label ?? '',
+    write: (value) => {
+      const found = kelvoran.categories.findIndex((category) => category.label === value);
+      categoryPicker.value = found < 0 ? '' : String(found);
+    },
+  },
+  { key: 'amount', read: () => amountField.value, write: (value) => { amountField.value = value; } },
+  {
+    key: 'unit',
+    read: () => (state.unit === amountUnit.options[0].value ? '' : state.unit),
+    write: (value) => {
+      state.unit = [...amountUnit.options].some((option) => option.value === value) ? value : amountUnit.options[0].value;
+    },
+  },
+  {
+    key: 'sort',
+    read: () => (state.sort === 'table' ? '' : `${state.sort}${state.descending ? '-desc' : ''}`),
+    write: (value) => {
+      const [key, order] = value.split('-');
+      state.sort = key === 'name' || key === 'energy' ? key : 'table';
+      state.descending = state.sort !== 'table' && order === 'desc';
+    },
+  },
+];
+
+function addressOfControls() {
+  const parameters = new URLSearchParams(location.search);
+  for (const { key, read } of ADDRESS_FIELDS) {
+    const value = read();
+    if (value === '') parameters.delete(key);
+    else parameters.set(key, value);
+  }
+  const search = parameters.toString();
+  return `${location.pathname}${search ? `?${search}` : ''}${location.hash}`;
+}
+
+function controlsFromAddress() {
+  const parameters = new URLSearchParams(location.search);
+  for (const { key, write } of ADDRESS_FIELDS) write(parameters.get(key) ?? '');
+  const forAmount = amount();
+  showUnitOf(forAmount);
+}
+
+// Each change is a history entry; a run of keystrokes is one, which the pause closes.
+const addressHistory = { typingEntryOpen: false, closing: undefined };
+function remember({ typing = false } = {}) {
+  const address = addressOfControls();
+  if (address !== `${location.pathname}${location.search}${location.hash}`) {
+    if (typing && addressHistory.typingEntryOpen) history.replaceState(null, '', address);
+    else history.pushState(null, '', address);
+  }
+  addressHistory.typingEntryOpen = typing;
+  clearTimeout(addressHistory.closing);
+  if (typing) addressHistory.closing = setTimeout(() => { addressHistory.typingEntryOpen = false; }, TYPING_PAUSE_MS);
 }
 
 function sortBy(key, firstDescending) {
   state.descending = state.sort === key ? !state.descending : firstDescending;
   state.sort = key;
-  update();
+  refresh();
+  remember();
 }
 
 function moveTo(target) {
   if (!target) return;
-  for (const tr of rows.children) tr.tabIndex = -1;
+  for (const tr of rows.querySelectorAll('tr[tabindex="0"]')) tr.tabIndex = -1;
   target.tabIndex = 0;
   target.focus();
 }
 
-function onRowKey(event) {
-  const current = event.target.closest('tr');
-  if (!current) return;
-  const moves = {
-    ArrowDown: () => current.nextElementSibling,
-    ArrowUp: () => current.previousElementSibling ?? query,
-    Home: () => rows.firstElementChild,
-    End: () => rows.lastElementChild,
-    Escape: () => query,
-  };
-  if (!(event.key in moves)) return;
-  event.preventDefault();
-  const target = moves[event.key]();
-  if (target === query) query.focus();
-  else moveTo(target);
+function foodOfRow(tr) {
+  return kelvoran.get(Number(tr.dataset.index));
 }
 
-function isTextEntry(target) {
-  return target instanceof HTMLInputElement || target instanceof HTMLSelectElement || target instanceof HTMLTextAreaElement;
+// Enter on a row. For now it chooses the food and shows its figures above the table.
+function actOnRow(food) {
+  state.chosenIndex = food.index;
+  showChosen();
+}
+
+// A key typed on a row goes to the search box, at its end.
+function typeIntoSearch(key) {
+  query.focus();
+  const end = query.value.length;
+  if (key === 'Backspace') query.setRangeText('', Math.max(0, end - 1), end, 'end');
+  else query.setRangeText(key, end, end, 'end');
+  query.dispatchEvent(new Event('input', { bubbles: true }));
+}
+
+function onRowKey(event) {
+  const current = event.target.closest('tr');
+  if (!current || event.ctrlKey || event.metaKey || event.altKey) return;
+  const next = () => {
+    if (!current.nextElementSibling) drawMore();
+    return current.nextElementSibling;
+  };
+  const last = () => {
+    drawMore(listed.foods.length);
+    return rows.lastElementChild;
+  };
+  const moves = {
+    ArrowDown: next,
+    ArrowUp: () => current.previousElementSibling ?? query,
+    Home: () => rows.firstElementChild,
+    End: last,
+    Escape: () => query,
+  };
+  if (event.key in moves) {
+    event.preventDefault();
+    const target = moves[event.key]();
+    if (target === query) query.focus();
+    else moveTo(target);
+  } else if (event.key === 'Enter') {
+    event.preventDefault();
+    actOnRow(foodOfRow(current));
+  } else if ((event.key.length === 1 && event.key !== '/') || event.key === 'Backspace') {
+    event.preventDefault();
+    typeIntoSearch(event.key);
+  }
+}
+
+// Ctrl+C on a focused row, with no text selected, copies the row as a line of text.
+function onCopy(event) {
+  const current = document.activeElement?.closest?.('#rows tr');
+  if (!current || !document.getSelection()?.isCollapsed) return;
+  event.preventDefault();
+  event.clipboardData.setData('text/plain', describeFood(foodOfRow(current), listed.forAmount));
+}
+
+// Where a typed "/" is text; checkboxes, menus and buttons take no text.
+function takesText(target) {
+  if (target instanceof HTMLTextAreaElement || target?.isContentEditable) return true;
+  return target instanceof HTMLInputElement && !['checkbox', 'radio', 'button', 'submit', 'reset', 'range', 'color', 'file'].includes(target.type);
+}
+
+function setOptionsOpen(open) {
+  optionsToggle.setAttribute('aria-expanded', String(open));
+  optionsPanel.classList.toggle('open', open);
+}
+
+function listenForNewVersions() {
+  if (!('serviceWorker' in navigator)) return;
+  const controlled = Boolean(navigator.serviceWorker.controller);
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    // The first worker takes over this same version; a later one brings a new version.
+    if (controlled) $('new-version').hidden = false;
+  });
+  navigator.serviceWorker.register('service_worker.js').catch((error) => {
+    console.warn(`This page will not work offline: ${error.message}`);
+  });
 }
 
 async function start() {
   kelvoran = await load(new URL('./kelvoran.wasm', import.meta.url));
   kelvoran.categories.forEach((category, i) => categoryPicker.append(new Option(category.label, String(i))));
-  for (const control of [query, amountField]) control.addEventListener('input', () => { state.showAll = false; update(); });
-  for (const control of [termsMode, exact, categoryPicker, amountUnit]) control.addEventListener('change', update);
+  controlsFromAddress();
+  // The address is written at once: a reload at any moment keeps every key typed.
+  query.addEventListener('input', () => { refresh({ typing: true }); remember({ typing: true }); });
+  amountField.addEventListener('input', () => { refresh({ typing: true }); remember({ typing: true }); });
+  amountUnit.addEventListener('change', () => { state.unit = amountUnit.value; refresh(); remember(); });
+  for (const control of [termsMode, exact, categoryPicker]) control.addEventListener('change', () => { refresh(); remember(); });
+  window.addEventListener('popstate', () => { controlsFromAddress(); refresh(); });
   sortName.addEventListener('click', () => sortBy('name', false));
   sortEnergy.addEventListener('click', () => sortBy('energy', true));
-  showAll.addEventListener('click', () => { state.showAll = true; update(); });
+  showMore.addEventListener('click', () => drawMore());
+  new IntersectionObserver((entries, observer) => {
+    if (!entries.some((entry) => entry.isIntersecting) || showMore.hidden) return;
+    drawMore();
+    // Observing anew reports again whether the button is still near, after the rows just drawn.
+    observer.unobserve(showMore);
+    observer.observe(showMore);
+  }, { rootMargin: '0px 0px 600px 0px' }).observe(showMore);
+  optionsToggle.addEventListener('click', () => setOptionsOpen(optionsToggle.getAttribute('aria-expanded') !== 'true'));
+  $('reload').addEventListener('click', () => location.reload());
   $('controls').addEventListener('submit', (event) => event.preventDefault());
   query.addEventListener('keydown', (event) => {
     if (event.key === 'ArrowDown') {
@@ -226,15 +454,17 @@ async function start() {
     }
   });
   rows.addEventListener('keydown', onRowKey);
+  document.addEventListener('copy', onCopy);
   document.addEventListener('keydown', (event) => {
-    if (event.key === '/' && !isTextEntry(event.target) && !event.ctrlKey && !event.metaKey && !event.altKey) {
+    if (event.key === '/' && !takesText(event.target) && !event.ctrlKey && !event.metaKey && !event.altKey) {
       event.preventDefault();
       query.focus();
       query.select();
     }
   });
-  update();
+  refresh();
   document.documentElement.dataset.ready = 'true';
+  listenForNewVersions();
 }
 
 start().catch((error) => {

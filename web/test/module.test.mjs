@@ -7,7 +7,7 @@ import { resolve } from 'node:path';
 
 import { mainExamples, nativeAnswers, packageDir } from './native.mjs';
 
-const { load } = await import(pathToFileURL(resolve(packageDir, 'kelvoran.js')).href);
+const { load } = await import(pathToFileURL(resolve(packageDir, 'kelvoran_node.js')).href);
 const kelvoran = await load();
 
 // The module's answer in the library's own form, from what the JS module gives.

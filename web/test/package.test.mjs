@@ -1,32 +1,65 @@
 // The npm package as a user gets it: packed with npm pack, installed from the tarball into a fresh
-// project, imported by name under node.
-import { test } from 'node:test';
+// project, imported by name under node, compiled against by TypeScript with and without the DOM
+// library, and bundled for the browser by esbuild and by vite, whose bundles run in chromium.
+import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { chromium } from 'playwright-core';
+import { serve } from '../serve.mjs';
 import { packageDir } from './native.mjs';
 
 const npm = (args, cwd) => execFileSync('npm', [...args, '--no-audit', '--no-fund', '--loglevel=error'], { cwd, encoding: 'utf8' });
+const webDir = fileURLToPath(new URL('..', import.meta.url));
+const executablePath = process.env.KELVORAN_CHROMIUM ?? execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+// The page policy a user of the package needs, as the package's README says.
+const CONTENT_POLICY = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; connect-src 'self'";
 
-test('npm pack makes a package that installs into a fresh project and answers under node', (t) => {
-  const work = mkdtempSync(join(tmpdir(), 'kelvoran-package-'));
-  t.after(() => rmSync(work, { recursive: true, force: true }));
-  const [packed] = JSON.parse(npm(['pack', '--json', '--pack-destination', work], packageDir));
-  const files = packed.files.map((file) => file.path).sort();
-  assert.deepEqual(files, ['README.md', 'kelvoran.d.ts', 'kelvoran.js', 'kelvoran.wasm', 'package.json']);
-  assert.equal(packed.name, 'kelvoran');
+let work;
+let project;
+let packed;
 
-  const project = join(work, 'project');
-  execFileSync('mkdir', [project]);
+before(() => {
+  work = mkdtempSync(join(tmpdir(), 'kelvoran-package-'));
+  [packed] = JSON.parse(npm(['pack', '--json', '--pack-destination', work], packageDir));
+  project = join(work, 'project');
+  mkdirSync(project);
   writeFileSync(join(project, 'package.json'), JSON.stringify({ name: 'uses-kelvoran', private: true, type: 'module' }));
   npm(['install', '--offline', join(work, packed.filename)], project);
+});
+after(() => rmSync(work, { recursive: true, force: true }));
+
+test('npm pack: the files, readable and not executable, with the licence', () => {
+  const files = packed.files.map(({ path, mode }) => [path, mode.toString(8)]).sort();
+  assert.deepEqual(files, ['LICENSE', 'README.md', 'kelvoran.d.ts', 'kelvoran.js', 'kelvoran.wasm', 'kelvoran_core.js', 'kelvoran_node.js', 'package.json']
+    .map((path) => [path, '644']));
+  assert.equal(packed.name, 'kelvoran');
+  const manifest = JSON.parse(readFileSync(join(project, 'node_modules/kelvoran/package.json'), 'utf8'));
+  assert.equal(manifest.license, 'MIT');
+  assert.equal(manifest.types, './kelvoran.d.ts');
+  assert.equal(manifest.type, 'module');
+  assert.deepEqual(Object.keys(manifest.exports['.']), ['types', 'browser', 'node', 'default']);
+  assert.match(readFileSync(join(project, 'node_modules/kelvoran/LICENSE'), 'utf8'), /^MIT License/);
+  for (const entry of [manifest.exports['.'].browser, manifest.exports['.'].default]) {
+    const source = readFileSync(join(project, 'node_modules/kelvoran', entry), 'utf8');
+    assert.doesNotMatch(source, /node:/, `${entry} imports nothing of node's`);
+    assert.match(source, /new URL\('\.\/kelvoran\.wasm', import\.meta\.url\)/, entry);
+  }
+});
+
+test('under node: imported by name, a path relative to the current directory, and a clear word for new Kelvoran()', () => {
+  mkdirSync(join(project, 'data'));
+  writeFileSync(join(project, 'data/copy.wasm'), readFileSync(join(packageDir, 'kelvoran.wasm')));
   writeFileSync(join(project, 'use.mjs'), `
-    import { load } from 'kelvoran';
+    import { load, Kelvoran } from 'kelvoran';
     const kelvoran = await load();
+    const fromPath = await load('data/copy.wasm');
+    let refused;
+    try { new Kelvoran(); } catch (error) { refused = error.message; }
     console.log(JSON.stringify({
       first: kelvoran.get(0).record,
       apple: kelvoran.find('apple', 1).index,
@@ -34,6 +67,8 @@ test('npm pack makes a package that installs into a fresh project and answers un
       rosti: kelvoran.search('rosti').map((food) => food.food),
       categories: kelvoran.categories.length,
       energy: kelvoran.energyIn(kelvoran.amount('250g'), kelvoran.get(29).kcal),
+      fromPath: fromPath.get(0).record,
+      refused,
     }));
   `);
   const answer = JSON.parse(execFileSync('node', ['use.mjs'], { cwd: project, encoding: 'utf8' }));
@@ -44,39 +79,107 @@ test('npm pack makes a package that installs into a fresh project and answers un
     rosti: ['Rösti', 'Chocolate Frosting', 'Cream Cheese Frosting', 'Vanilla Frosting'],
     categories: 44,
     energy: 130,
+    fromPath: 'CannedFruit,Applesauce,100g,62 cal,260 kJ',
+    refused: 'a Kelvoran comes from load(): use `const kelvoran = await load()`, not `new Kelvoran()`',
   });
-  const manifest = JSON.parse(readFileSync(join(project, 'node_modules/kelvoran/package.json'), 'utf8'));
-  assert.equal(manifest.types, './kelvoran.d.ts');
-  assert.equal(manifest.type, 'module');
+});
 
-  // The types, as a TypeScript host sees them through the package: right uses compile, wrong ones not.
-  const tsc = fileURLToPath(new URL('../node_modules/typescript/bin/tsc', import.meta.url));
-  const compile = (source) => {
+test('the types compile with the DOM library and in a node-only project without it; wrong calls do not', () => {
+  const tsc = join(webDir, 'node_modules/typescript/bin/tsc');
+  const compile = (source, libraries) => {
     writeFileSync(join(project, 'use.ts'), source);
     try {
       execFileSync('node', [tsc, '--noEmit', '--strict', '--module', 'node16', '--moduleResolution', 'node16',
-        '--target', 'es2022', '--lib', 'es2022,dom', 'use.ts'], { cwd: project, encoding: 'utf8' });
+        '--target', 'es2022', ...libraries, 'use.ts'], { cwd: project, encoding: 'utf8' });
       return '';
     } catch (error) {
       return error.stdout;
     }
   };
-  assert.equal(compile(`
+  const right = `
     import { load, type Food, type Category, type Amount } from 'kelvoran';
     const kelvoran = await load();
+    const again = await load(new URL('./kelvoran.wasm', import.meta.url));
+    const fromBytes = await load(new Uint8Array(0));
     const food: Food | null = kelvoran.find('apple', 1);
     const kcal: number | undefined = food?.kcal;
     const all: Food[] = [...kelvoran.search('rosti'), ...kelvoran.searchTerms(['a', 'b']), ...kelvoran.filterAll('a;')];
     const first: Category = kelvoran.categories[0];
     const amount: Amount | null = kelvoran.amount('250g');
     const energy: number | null = amount && kelvoran.portionFits(amount, '100g') ? kelvoran.energyIn(amount, 52) : null;
-    console.log(kcal, all.length, first.label, kelvoran.get(0)?.record, kelvoran.memoryBytes, energy);
+    console.log(kcal, all.length, first.label, kelvoran.get(0)?.record, kelvoran.memoryBytes, energy, again, fromBytes);
     export {};
-  `), '');
-  assert.match(compile(`
+  `;
+  const wrong = `
     import { load } from 'kelvoran';
     const kelvoran = await load();
     kelvoran.find(42);
     export {};
-  `), /error TS2345/);
+  `;
+  const withDom = ['--lib', 'es2022,dom'];
+  const nodeOnly = ['--lib', 'es2022', '--types', 'node', '--typeRoots', join(webDir, 'node_modules/@types')];
+  for (const libraries of [withDom, nodeOnly]) {
+    assert.equal(compile(right, libraries), '', libraries.join(' '));
+    assert.match(compile(wrong, libraries), /error TS2345/, libraries.join(' '));
+  }
+  assert.equal(compile(`
+    import { load } from 'kelvoran';
+    await load(await WebAssembly.compile(new Uint8Array(0)));
+    export {};
+  `, withDom), '', 'a compiled module where WebAssembly is declared');
+});
+
+// A page over a bundle, served as the page server serves the site.
+async function answerInChromium(t, siteDir) {
+  const server = await serve(siteDir, 0);
+  t.after(() => server.close());
+  const browser = await chromium.launch({ executablePath, args: ['--no-sandbox'] });
+  t.after(() => browser.close());
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.on('console', (message) => { if (message.type() === 'error') problems.push(message.text()); });
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.waitForSelector('#answer:not(:empty)', { timeout: 20_000 }).catch(() => {});
+  assert.deepEqual(problems, []);
+  return page.textContent('#answer');
+}
+
+const BUNDLED_USE = `
+  const kelvoran = await load(SOURCE);
+  document.getElementById('answer').textContent = kelvoran.find('apple', 1).food + ' / ' + kelvoran.search('rosti')[0].food;
+`;
+const EXPECTED = 'Canned Crushed Pineapple / Rösti';
+const bundlePage = (script) => `<!doctype html><meta charset="utf-8">
+<meta http-equiv="Content-Security-Policy" content="${CONTENT_POLICY}">
+<p id="answer"></p><script type="module" src="${script}"></script>`;
+
+test('esbuild bundles it for the browser with no node import; the bundle answers in chromium', async (t) => {
+  const { build } = await import('esbuild');
+  const app = join(work, 'esbuild');
+  mkdirSync(app);
+  // esbuild copies no file that new URL() names: its file loader carries the module instead.
+  writeFileSync(join(project, 'esbuild_main.js'), `import { load } from 'kelvoran';
+    import wasm from 'kelvoran/kelvoran.wasm';
+    ${BUNDLED_USE.replace('SOURCE', 'wasm')}`);
+  await build({
+    entryPoints: [join(project, 'esbuild_main.js')], bundle: true, format: 'esm', platform: 'browser',
+    outdir: app, loader: { '.wasm': 'file' }, logLevel: 'silent',
+  });
+  assert.doesNotMatch(readFileSync(join(app, 'esbuild_main.js'), 'utf8'), /node:/);
+  assert.ok(readdirSync(app).some((name) => name.endsWith('.wasm')));
+  writeFileSync(join(app, 'index.html'), bundlePage('esbuild_main.js'));
+  assert.equal(await answerInChromium(t, app), EXPECTED);
+});
+
+test('vite builds it for the browser, the module found through new URL(import.meta.url); the bundle answers in chromium', async (t) => {
+  const { build } = await import('vite');
+  const app = join(project, 'vite');
+  mkdirSync(app);
+  writeFileSync(join(app, 'main.js'), `import { load } from 'kelvoran';\n${BUNDLED_USE.replace('SOURCE', '')}`);
+  writeFileSync(join(app, 'index.html'), bundlePage('./main.js'));
+  await build({ root: app, logLevel: 'silent', configFile: false, build: { outDir: join(app, 'dist'), target: 'es2022' } });
+  const assets = readdirSync(join(app, 'dist/assets'));
+  assert.ok(assets.some((name) => name.endsWith('.wasm')), assets.join(' '));
+  assert.equal(await answerInChromium(t, join(app, 'dist')), EXPECTED);
 });

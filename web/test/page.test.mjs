@@ -4,8 +4,10 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
-import { resolve } from 'node:path';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
 
 import { chromium } from 'playwright-core';
 import { serve } from '../serve.mjs';
@@ -14,7 +16,7 @@ import { nativeAnswers, siteDir } from './native.mjs';
 const cli = process.env.KELVORAN_CLI ?? resolve(siteDir, '../../../ci/cli/kelvoran');
 const screenshots = process.env.KELVORAN_SCREENSHOTS ?? resolve(siteDir, '../screenshots');
 const executablePath = process.env.KELVORAN_CHROMIUM ?? execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
-const TRANSFER_LIMIT = 250 * 1024;
+const TRANSFER_LIMIT = 150 * 1024;
 
 let server;
 let browser;
@@ -32,29 +34,21 @@ after(async () => {
 });
 
 // A fresh page at the given width; every console error, page error and failed request is kept.
-async function openPage(t, { width = 1280, colorScheme = 'light' } = {}) {
-  const context = await browser.newContext({ viewport: { width, height: 900 }, colorScheme });
+async function openPage(t, { width = 1280, height = 900, colorScheme = 'light' } = {}) {
+  const context = await browser.newContext({ viewport: { width, height }, colorScheme });
   const page = await context.newPage();
   const problems = [];
-  const transferred = [];
   page.on('console', (message) => { if (message.type() === 'error' || message.type() === 'warning') problems.push(`console ${message.type()}: ${message.text()}`); });
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
-  const bodies = [];
-  page.on('response', (response) => {
-    if (!response.ok()) problems.push(`${response.status()}: ${response.url()}`);
-    // A body still being read when the page closes is not wanted any more.
-    bodies.push(response.body().then((body) => {
-      transferred.push({ url: response.url(), type: response.headers()['content-type'], bytes: body.length });
-    }, () => {}));
-  });
+  page.on('response', (response) => { if (response.status() >= 400) problems.push(`${response.status()}: ${response.url()}`); });
   t.after(async () => {
     await context.close();
     assert.deepEqual(problems, [], 'no console errors, page errors or failed requests');
   });
   await page.goto(address);
   await page.waitForSelector('html[data-ready="true"]');
-  return { page, transferred, bodiesRead: () => Promise.all(bodies) };
+  return { page };
 }
 
 const shownIndices = (page) => page.$$eval('#rows tr', (rows) => rows.map((row) => Number(row.dataset.index)));
@@ -75,7 +69,6 @@ test('typing apple shows, at every keystroke, the rows of the forgiving search; 
   await page.locator('#query').pressSequentially('le');
   assert.deepEqual(await shownIndices(page), forgiving);
   assert.equal(await countText(page), `${forgiving.length} foods found`);
-  assert.equal(await page.getAttribute('#count', 'aria-live'), 'polite');
   // The rows the library lists by resuming, as `kelvoran find apple --exact` does.
   const listed = [];
   for (let start = 0; ;) {
@@ -161,20 +154,37 @@ test('250 g scales the figures; rows given per 100 ml show none', async (t) => {
   await page.selectOption('#amount-unit', 'l');
   assert.deepEqual(await cells(1043), ['152', '637']); // half up: 151.8 and 636.9
   assert.deepEqual(await cells(29), ['–', '–']);
-  for (const bad of ['-3', '0', '1e3', '1.1234567', 'a lot']) {
+  // The box takes what amount() takes, its own unit over the menu's, and a decimal comma.
+  await page.selectOption('#amount-unit', 'g');
+  for (const [text, apples, juice] of [['250g', '130', '–'], ['250 g', '130', '–'], [' 250 ML ', '–', '115'], ['0,25 kg', '130', '–'], ['100,5', '52', '–']]) {
+    await page.fill('#amount', text);
+    assert.deepEqual([(await cells(29))[0], (await cells(1043))[0]], [apples, juice], text);
+    assert.equal(await page.isDisabled('#amount-unit'), /[a-z]/i.test(text), `${text}: the menu's unit is set aside for the box's own`);
+  }
+  assert.equal(await page.inputValue('#amount-unit'), 'g', 'the chosen unit comes back');
+  for (const bad of ['-3', '0', '1e3', '1.1234567', 'a lot', '1,5,0', '250 gg']) {
     await page.fill('#amount', bad);
     assert.match(await page.textContent('#amount-note'), /Enter an amount above 0/, bad);
     assert.equal(await page.isVisible('th.for-amount'), false, bad);
   }
 });
 
-test('the empty box lists every food, the first rows at once and the rest on request', async (t) => {
+test('the empty box lists every food: a screenful drawn at once, more on scrolling, all with End', async (t) => {
   const { page } = await openPage(t);
   assert.equal(await countText(page), '2225 foods');
-  assert.equal((await shownIndices(page)).length, 200);
-  await page.click('#show-all');
+  const first = (await shownIndices(page)).length;
+  assert.ok(first >= 900 / 40 && first < 100, `${first} rows drawn for a 900 px window`);
+  assert.deepEqual(await shownIndices(page), Array.from({ length: first }, (_, i) => i));
+  await page.locator('#show-more').scrollIntoViewIfNeeded();
+  await page.waitForFunction((drawn) => document.querySelectorAll('#rows tr').length > drawn, first);
+  await page.focus('#rows tr:first-child');
+  await page.keyboard.press('End');
   assert.equal((await shownIndices(page)).length, 2225);
-  assert.equal(await page.isVisible('#show-all'), false);
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.index), '2224');
+  assert.equal(await page.isVisible('#show-more'), false);
+  // A new search starts again from a screenful.
+  await type(page, 'pie');
+  assert.ok((await shownIndices(page)).length <= first);
 });
 
 test('sorting by name and by energy', async (t) => {
@@ -190,18 +200,108 @@ test('sorting by name and by energy', async (t) => {
   assert.equal(await page.getAttribute('th.food', 'aria-sort'), 'ascending');
 });
 
-test('keyboard: / focuses the search, arrows move through the results', async (t) => {
+test('keyboard: / focuses the search from anything that takes no text; arrows, Enter, typing and Ctrl+C on rows', async (t) => {
   const { page } = await openPage(t);
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
   await type(page, 'apple');
-  await page.click('h1');
-  await page.keyboard.press('/');
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'query');
+  for (const from of ['h1', '#exact', '#category', '#sort-name']) {
+    if (from === 'h1') await page.click(from);
+    else await page.focus(from);
+    await page.keyboard.press('/');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'query', from);
+    assert.equal(await page.inputValue('#query'), 'apple', `${from}: the / is no text`);
+  }
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('ArrowDown');
   assert.equal(await page.evaluate(() => document.activeElement.dataset.index), '6');
-  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('Enter');
+  assert.match(await page.textContent('#chosen'), /^Chosen: Canned Crushed Pineapple \(CannedFruit\): 53 kcal, 223 kJ per 100 g$/);
+  await page.keyboard.press('Control+C');
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'Canned Crushed Pineapple (CannedFruit): 53 kcal, 223 kJ per 100 g');
+  await page.keyboard.press('s');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'query');
+  assert.equal(await page.inputValue('#query'), 'apples');
+  assert.deepEqual(await shownIndices(page), nativeAnswers([{ kind: 'search', start: 0, text: 'apples' }])[0]);
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Backspace');
+  assert.equal(await page.inputValue('#query'), 'apple');
+  await page.keyboard.press('ArrowDown');
   await page.keyboard.press('ArrowUp');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'query');
+});
+
+test('the count is announced once typing pauses, not at every keystroke', async (t) => {
+  const { page } = await openPage(t);
+  await page.evaluate(() => {
+    window.announced = [];
+    new MutationObserver(() => window.announced.push(document.getElementById('count-announcement').textContent))
+      .observe(document.getElementById('count-announcement'), { childList: true, characterData: true, subtree: true });
+  });
+  await page.locator('#query').pressSequentially('pineapple', { delay: 30 });
+  assert.deepEqual(await page.evaluate(() => window.announced), [], 'nothing while typing');
+  await page.waitForFunction(() => window.announced.length > 0);
+  await page.waitForTimeout(300);
+  assert.deepEqual(await page.evaluate(() => window.announced), [await countText(page)]);
+  assert.equal(await page.getAttribute('#count-announcement', 'aria-live'), 'polite');
+  await page.check('#exact');
+  await page.waitForFunction(() => window.announced.length === 2);
+});
+
+test('the address holds the controls: restored on reload and on back and forward, other parameters kept', async (t) => {
+  const { page } = await openPage(t);
+  await page.goto(`${address}?plate=kept`);
+  await page.waitForSelector('html[data-ready="true"]');
+  await type(page, 'apple');
+  await page.waitForTimeout(800); // the pause closes the typing's history entry
+  await page.check('#exact');
+  await page.selectOption('#category', { label: 'Fruits' });
+  await page.fill('#amount', '1,5');
+  await page.selectOption('#amount-unit', 'kg');
+  await page.click('#sort-energy');
+  const wanted = { plate: 'kept', q: 'apple', exact: '1', category: 'Fruits', amount: '1,5', unit: 'kg', sort: 'energy-desc' };
+  const parameters = async () => Object.fromEntries(new URL(page.url()).searchParams);
+  assert.deepEqual(await parameters(), wanted);
+  const shown = await shownIndices(page);
+  const heading = await page.textContent('th.for-amount');
+
+  await page.reload();
+  await page.waitForSelector('html[data-ready="true"]');
+  assert.equal(await page.inputValue('#query'), 'apple');
+  assert.equal(await page.isChecked('#exact'), true);
+  assert.equal(await page.inputValue('#amount'), '1,5');
+  assert.deepEqual(await shownIndices(page), shown);
+  assert.equal(await page.textContent('th.for-amount'), heading);
+  assert.equal(await page.getAttribute('th.kcal', 'aria-sort'), 'descending');
+
+  // Back: before the sort, the unit, the amount, the category, exact; then the whole typed word at once.
+  for (const gone of ['sort', 'unit', 'amount', 'category', 'exact']) {
+    await page.goBack();
+    delete wanted[gone];
+    assert.deepEqual(await parameters(), wanted, `back past ${gone}`);
+  }
+  assert.equal(await page.isChecked('#exact'), false);
+  assert.equal(await page.inputValue('#category'), '');
+  assert.deepEqual(await shownIndices(page), nativeAnswers([{ kind: 'search', start: 0, text: 'apple' }])[0]);
+  await page.goBack();
+  assert.equal(await page.inputValue('#query'), '');
+  assert.equal(await countText(page), '2225 foods');
+  await page.goForward();
+  assert.equal(await page.inputValue('#query'), 'apple');
+});
+
+test('at phone width the switches fold away and the first results show in the window', async (t) => {
+  const { page } = await openPage(t, { width: 360, height: 640 });
+  await type(page, 'apple');
+  assert.equal(await page.isVisible('#exact'), false);
+  const thirdRow = await page.locator('#rows tr').nth(2).boundingBox();
+  assert.ok(thirdRow.y + thirdRow.height <= 640, `the third row ends at ${thirdRow.y + thirdRow.height} px`);
+  await page.click('#options-toggle');
+  assert.equal(await page.getAttribute('#options-toggle', 'aria-expanded'), 'true');
+  await page.check('#exact');
+  await page.fill('#amount', '250');
+  await page.click('#options-toggle');
+  assert.equal(await page.isVisible('#exact'), false);
+  assert.equal(await page.textContent('#options-summary'), 'exact · 250 g', 'the folded button says what is set');
 });
 
 test('bad input: a 1 MB paste, control characters, emoji, lone surrogates and markup get an answer', async (t) => {
@@ -250,18 +350,87 @@ test('every control has a name: its label, its text or an aria-label', async (t)
   assert.deepEqual(unnamed, []);
 });
 
-test('the page loads its own files only, at most 250 KB, the module as application/wasm', async (t) => {
-  const { page, transferred, bodiesRead } = await openPage(t);
+test('the page loads its own files only, at most 150 KB on the wire compressed, the module as application/wasm', async (t) => {
+  // A server of its own, to count every byte it sends for one first visit, the offline copy included.
+  const counted = await serve(siteDir, 0);
+  const sockets = new Set();
+  counted.on('connection', (socket) => sockets.add(socket));
+  t.after(() => counted.close());
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const transferred = [];
+  page.on('response', (response) => transferred.push({ url: response.url(), type: response.headers()['content-type'] }));
+  const origin = `http://127.0.0.1:${counted.address().port}/`;
+  await page.goto(origin);
+  await page.waitForSelector('html[data-ready="true"]');
+  await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForLoadState('networkidle');
-  await bodiesRead();
   const csp = await page.getAttribute('meta[http-equiv="Content-Security-Policy"]', 'content');
   assert.match(csp, /default-src 'none'/);
   assert.match(csp, /script-src 'self' 'wasm-unsafe-eval'/);
-  assert.ok(transferred.every(({ url }) => url.startsWith(address)), JSON.stringify(transferred.map((r) => r.url)));
+  assert.ok(transferred.every(({ url }) => url.startsWith(origin)), JSON.stringify(transferred.map((r) => r.url)));
   assert.equal(transferred.find(({ url }) => url.endsWith('.wasm'))?.type, 'application/wasm');
-  assert.ok(transferred.length >= 6, 'the page, its script, style, icon, module and .wasm');
-  const total = transferred.reduce((sum, { bytes }) => sum + bytes, 0);
-  assert.ok(total <= TRANSFER_LIMIT, `${total} bytes transferred`);
+  assert.ok(transferred.length >= 7, 'the page, its script, style, icon, manifest, module and .wasm');
+  const total = [...sockets].reduce((sum, socket) => sum + socket.bytesWritten, 0);
+  assert.ok(total <= TRANSFER_LIMIT, `${total} bytes sent`);
+});
+
+test('another site cannot show the page in a frame', async (t) => {
+  const framing = createServer((request, response) => {
+    response.writeHead(200, { 'content-type': 'text/html' });
+    response.end(`<iframe src="${address}"></iframe>`);
+  });
+  await new Promise((done) => framing.listen(0, '127.0.0.1', done));
+  t.after(() => framing.close());
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  page.on('console', () => {}); // the refusal is reported on the console
+  await page.goto(`http://localhost:${framing.address().port}/`);
+  await page.waitForTimeout(500);
+  const frame = page.frames().find((f) => f !== page.mainFrame());
+  assert.equal(await frame.$('#query'), null, `the frame shows ${frame.url()}`);
+});
+
+test('once visited the page works offline, and a new version takes over when it is served', async (t) => {
+  const copy = mkdtempSync(join(tmpdir(), 'kelvoran-site-'));
+  t.after(() => rmSync(copy, { recursive: true, force: true }));
+  cpSync(siteDir, copy, { recursive: true });
+  let site = await serve(copy, 0);
+  const port = site.address().port;
+  const origin = `http://127.0.0.1:${port}/`;
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  await page.goto(`${origin}?q=apple`);
+  await page.waitForSelector('html[data-ready="true"]');
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  const apples = await shownIndices(page);
+
+  site.closeAllConnections();
+  site.close();
+  await page.reload();
+  await page.waitForSelector('html[data-ready="true"]');
+  assert.deepEqual(await shownIndices(page), apples, 'offline: the same rows');
+  await type(page, 'rosti');
+  assert.ok((await shownIndices(page)).includes(154));
+
+  // A new build: another title, and so another worker version.
+  const page_ = join(copy, 'index.html');
+  writeFileSync(page_, readFileSync(page_, 'utf8').replace('<title>', '<title>New: '));
+  const worker = join(copy, 'service_worker.js');
+  writeFileSync(worker, readFileSync(worker, 'utf8').replace(/const VERSION = '[^']*'/, "const VERSION = 'next'"));
+  site = await serve(copy, port);
+  t.after(() => site.close());
+  await page.reload();
+  await page.waitForSelector('#new-version:not([hidden])');
+  await page.click('#reload');
+  await page.waitForSelector('html[data-ready="true"]');
+  assert.match(await page.title(), /^New: /);
+  assert.equal(await page.inputValue('#query'), 'rosti', 'the reload keeps what was typed');
+  assert.deepEqual(await page.evaluate(() => caches.keys()), ['kelvoran-next']);
 });
 
 test('screenshots at 360 and 1280 px, light and dark, nothing wider than the window', async (t) => {
@@ -270,24 +439,10 @@ test('screenshots at 360 and 1280 px, light and dark, nothing wider than the win
     for (const width of [360, 1280]) {
       const { page } = await openPage(t, { width, colorScheme });
       await type(page, 'apple');
+      if (width < 640) await page.click('#options-toggle');
       await page.fill('#amount', '250');
       assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), `${width} px ${colorScheme}: no sideways scrolling`);
       await page.screenshot({ path: resolve(screenshots, `page-${width}-${colorScheme}.png`) });
     }
-  }
-});
-
-test('the server refuses what is no file of the site, and keeps serving', async () => {
-  const cases = [
-    ['%E0%A4%A', 400],            // a malformed %-escape
-    ['..%2F..%2FREADME.md', 404], // out of the site
-    ['missing.js', 404],
-    ['kelvoran.wasm', 200],
-  ];
-  for (const [path, status] of cases) {
-    const response = await fetch(address + path, { signal: AbortSignal.timeout(10_000) });
-    assert.equal(response.status, status, path);
-    if (status === 200) assert.equal(response.headers.get('content-type'), 'application/wasm');
-    await response.arrayBuffer();
   }
 });

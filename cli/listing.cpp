@@ -1,0 +1,57 @@
+#include "cli/listing.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "cli/messages.h"
+#include "host/food_record.h"
+#include "lookup/food_picker.h"
+
+namespace kelvoran::cli {
+
+RowFinder::RowFinder(const Options& options) : options_(options), filter_(options.command == "filter") {
+    if (!options.exact || options.color) search_ = std::make_unique<host::ForgivingSearch>();
+}
+
+std::optional<std::string> QueryProblem(const Options& options, const std::string& text) {
+    const auto wide = host::Utf8ToUtf16(text);
+    if (!wide) return "is not valid UTF-8";
+    if (wide->find(u'\0') != host::WideString::npos) return "holds a NUL character";
+    if (options.command == "filter" && !options.lenient) {
+        const std::size_t semicolon = text.rfind(';');
+        const std::string_view tail = semicolon == std::string::npos ? text : std::string_view(text).substr(semicolon + 1);
+        if (!tail.empty()) return "ends in " + Quote(tail) + ", which no ';' closes (close it, or --lenient drops it)";
+    }
+    return std::nullopt;
+}
+
+ListingAnswer RowFinder::Find(const std::string& text) const {
+    if (auto problem = QueryProblem(options_, text)) return {{}, std::move(problem)};
+    const auto wide = host::Utf8ToUtf16(text);
+    const std::u32string code_points = *host::Utf8ToUtf32(text);
+    const auto query = filter_ ? host::SearchQuery::Filter(code_points) : host::SearchQuery::Text(code_points);
+    // For the status alone, the first match settles it.
+    const std::size_t limit = options_.form == Form::kQuiet ? 1 : options_.limit.value_or(SIZE_MAX);
+    ListingAnswer answer;
+    if (options_.exact) {
+        // Every match, by resuming one past each hit, as any host of the library does.
+        const auto lookup = filter_ ? FoodPickerFilter : FoodPickerText;
+        for (std::int64_t start = options_.from; start <= INT32_MAX && answer.rows.size() < limit;) {
+            const auto hit = host::ParseHit(lookup(wide->c_str(), static_cast<std::int32_t>(start)));
+            if (!hit) break;
+            FoodRow row{hit->index, host::WideString(hit->record), {}};
+            if (options_.color) {
+                if (const auto match = search_->MatchAt(query, hit->index)) row.spans = match->spans;
+            }
+            answer.rows.push_back(std::move(row));
+            start = std::max<std::int64_t>(start, hit->index) + 1;
+        }
+    } else {
+        for (auto& match : search_->All(query, options_.from, options_.field, limit)) {
+            answer.rows.push_back({match.index, host::WideString(search_->record(match.index)), std::move(match.spans)});
+        }
+    }
+    return answer;
+}
+
+}  // namespace kelvoran::cli

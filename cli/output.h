@@ -1,0 +1,74 @@
+// Standard output, and one writer per output form. Rows are written as they come: nothing waits for
+// the end of a run, so a batch of any length runs in the same memory and stops at a closed pipe.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kelvoran::cli {
+
+enum class Form { kTable, kJson, kRaw, kTsv, kCsv, kCount, kQuiet };
+
+// Thrown when the reader of the output has gone away (EPIPE): the run ends quietly.
+struct OutputClosed {};
+// Thrown when the output cannot be written for another reason; error is the errno.
+struct OutputFailed {
+    int error;
+};
+
+class Output {
+  public:
+    explicit Output(std::FILE* file) : file_(file) {}
+    void Write(std::string_view text);
+    // Hands what is written so far on: after each answer, so that a reader sees it at once.
+    void Flush();
+
+  private:
+    [[noreturn]] void Fail() const;
+    std::FILE* file_;
+};
+
+// How wide a text shows on a terminal, by utf8proc's character widths: wide characters take two
+// columns, combining marks none.
+std::size_t DisplayWidth(std::string_view utf8);
+
+struct Cell {
+    std::optional<std::string> text;  // null: no figure
+    bool number = false;
+    std::vector<std::pair<std::size_t, std::size_t>> marks;  // byte ranges to highlight
+};
+
+struct Column {
+    std::string heading;  // in the table
+    std::string key;      // in JSON, TSV and CSV
+    bool right_aligned = false;
+};
+
+class RowWriter {
+  public:
+    virtual ~RowWriter() = default;
+    virtual void Write(const std::vector<Cell>& row) = 0;
+};
+
+std::unique_ptr<RowWriter> JsonWriter(Output& out, std::vector<Column> columns);
+// TSV or CSV; the header line is written at once, so an answer without rows still has it.
+std::unique_ptr<RowWriter> DelimitedWriter(Output& out, std::vector<Column> columns, bool csv);
+// An aligned table with the given column widths (the last column is not padded); the heading line
+// comes before the first row. marked: highlight the cells' marks.
+std::unique_ptr<RowWriter> TableWriter(Output& out, std::vector<Column> columns, std::vector<std::size_t> widths,
+                                       bool marked);
+
+// The writer of a form of rows: the table, JSON, TSV or CSV.
+std::unique_ptr<RowWriter> WriterFor(Form form, Output& out, std::vector<Column> columns, std::vector<std::size_t> widths,
+                                     bool marked);
+
+// The widths that fit the headings and these rows.
+std::vector<std::size_t> FittingWidths(const std::vector<Column>& columns, const std::vector<std::vector<Cell>>& rows);
+
+}  // namespace kelvoran::cli

@@ -1,0 +1,141 @@
+#include "cli/records.h"
+
+#include <algorithm>
+
+#include "cli/messages.h"
+#include "host/food_amount.h"
+#include "host/food_record.h"
+#include "lookup/food_picker.h"
+
+namespace kelvoran::cli {
+
+using host::Utf16ToUtf8;
+using host::WideView;
+
+std::int32_t RecordCount() {
+    static const std::int32_t count = [] {
+        // The first index that answers "Out of range", by halving: records are numbered from 0 on.
+        std::int64_t low = 0, high = INT32_MAX;
+        while (low < high) {
+            const std::int64_t middle = low + (high - low) / 2;
+            if (host::SplitFoodRecord(FoodPicker(static_cast<std::int32_t>(middle)))) low = middle + 1;
+            else high = middle;
+        }
+        return static_cast<std::int32_t>(low);
+    }();
+    return count;
+}
+
+namespace {
+
+Cell NumberCell(std::int64_t value) { return Cell{std::to_string(value), true, {}}; }
+
+Cell TextCell(WideView record, WideView field, const std::vector<host::RecordSpan>& spans) {
+    Cell cell{Utf16ToUtf8(field), false, {}};
+    const std::size_t offset = static_cast<std::size_t>(field.data() - record.data());
+    for (const host::RecordSpan& span : spans) {
+        const std::size_t begin = std::max(span.begin, offset);
+        const std::size_t end = std::min(span.end, offset + field.size());
+        if (begin >= end) continue;
+        cell.marks.emplace_back(Utf16ToUtf8(field.substr(0, begin - offset)).size(),
+                                Utf16ToUtf8(field.substr(0, end - offset)).size());
+    }
+    return cell;
+}
+
+Cell EnergyCell(const Amount& amount, std::int32_t per_hundred) {
+    return NumberCell(static_cast<std::int64_t>(host::EnergyOf(amount.measure, static_cast<std::uint32_t>(per_hundred))));
+}
+
+}  // namespace
+
+RecordWriter::RecordWriter(Output& out, const Options& options, bool batch)
+    : out_(out), options_(options), batch_(batch) {
+    const bool table = options.form == Form::kTable;
+    // The table names the query last, where its length moves no other column.
+    if (batch && !table) columns_.push_back({"query", "query", false});
+    for (const char* name : {"index", "category", "food", "portion", "kcal", "kJ"}) {
+        const std::string_view n = name;
+        columns_.push_back({name, name, n == "index" || n == "kcal" || n == "kJ"});
+    }
+    if (options.amount) {
+        const std::string& text = options.amount->text;
+        if (!table) columns_.push_back({"", "amount", false});  // the table's headings name it
+        columns_.push_back({"kcal/" + text, "amount_kcal", true});
+        columns_.push_back({"kJ/" + text, "amount_kJ", true});
+    }
+    if (batch && table) columns_.push_back({"query", "query", false});
+    if (!table || batch) {
+        std::vector<std::size_t> widths;
+        if (table) {  // the longest fields of every record
+            std::vector<std::vector<Cell>> every;
+            const bool told = told_other_unit_;
+            told_other_unit_ = true;  // measuring says nothing
+            for (std::int32_t index = 0; index < RecordCount(); ++index) {
+                every.push_back(Cells({index, FoodPicker(index), {}}, ""));
+            }
+            told_other_unit_ = told;
+            widths = FittingWidths(columns_, every);
+        }
+        writer_ = WriterFor(options.form, out, columns_, std::move(widths), options.color);
+    }
+}
+
+std::vector<Cell> RecordWriter::Cells(const FoodRow& row, const std::string& query) {
+    const auto fields = host::SplitFoodRecord(row.record);
+    if (!fields) return {};
+    const bool table = options_.form == Form::kTable;
+    std::vector<Cell> cells;
+    if (batch_ && !table) cells.push_back(Cell{query, false, {}});
+    cells.push_back(NumberCell(row.index));
+    cells.push_back(TextCell(row.record, fields->category, row.spans));
+    cells.push_back(TextCell(row.record, fields->name, row.spans));
+    cells.push_back(TextCell(row.record, fields->portion, row.spans));
+    cells.push_back(NumberCell(fields->kilocalories));
+    cells.push_back(NumberCell(fields->kilojoules));
+    if (options_.amount) {
+        const Amount& amount = *options_.amount;
+        if (!table) cells.push_back(Cell{amount.text, false, {}});
+        if (host::PortionFits(amount.measure, fields->portion)) {
+            cells.push_back(EnergyCell(amount, fields->kilocalories));
+            cells.push_back(EnergyCell(amount, fields->kilojoules));
+        } else {
+            cells.push_back(Cell{std::nullopt, true, {}});
+            cells.push_back(Cell{std::nullopt, true, {}});
+            if (!told_other_unit_) {
+                told_other_unit_ = true;
+                Warn(amount.text + (amount.measure.volume ? " is a volume" : " is a mass") + ": records given per " +
+                     Utf16ToUtf8(fields->portion) + " show no energy for it (no density is assumed)");
+            }
+        }
+    }
+    if (batch_ && table) cells.push_back(Cell{query, false, {}});
+    return cells;
+}
+
+void RecordWriter::Write(const std::vector<FoodRow>& rows, const std::string& query) {
+    if (options_.form == Form::kRaw) {
+        std::string out;
+        for (const FoodRow& row : rows) {
+            const std::string record = Utf16ToUtf8(row.record);
+            out += options_.command == "get" ? record + "\n" : std::to_string(row.index) + "-" + record + "\n";
+        }
+        out_.Write(out);
+        return;
+    }
+    std::vector<std::vector<Cell>> cells;
+    for (const FoodRow& row : rows) {
+        cells.push_back(Cells(row, query));
+        if (cells.back().empty()) {
+            Warn("cannot split record " + std::to_string(row.index) + ": " + Quote(Utf16ToUtf8(row.record)));
+            cells.pop_back();
+        }
+    }
+    if (!writer_) {
+        if (cells.empty()) return;
+        writer_ = WriterFor(options_.form, out_, columns_, FittingWidths(columns_, cells), options_.color);
+    }
+    for (const auto& row : cells) writer_->Write(row);
+}
+
+}  // namespace kelvoran::cli

@@ -1,0 +1,110 @@
+#include "cli/reference.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <vector>
+
+namespace kelvoran::cli {
+
+namespace {
+
+// {last} stands for the last index, which help.cpp asks the library for.
+constexpr CommandDoc kCommands[] = {
+    {"get", "get [options] INDEX...", "the records at the given indices (0 to {last})",
+     "Shows the records at the given indices, 0 to {last}, in the order given. An index\n"
+     "is a whole number within 32 bits; leading zeros are allowed, and a negative\n"
+     "number is an index.",
+     "get 0 1043\nget 1043 --amount 330ml\n"},
+    {"find", "find [options] TEXT\nfind [options] -         (one TEXT a line from standard input)\n"
+             "find [options] --file F  (one TEXT a line from F)",
+     "every record that contains TEXT",
+     "Lists every record that contains TEXT, in index order: letter case and accents\n"
+     "ignored, the apostrophes {apostrophes} one character, Unicode forms normalised.\n"
+     "After --, TEXT is taken as it is: 'find -- -' searches for '-'.",
+     "find rosti\nfind apple --field name --limit 3\nfind '53 cal' --first --raw\n"},
+    {"filter", "filter [options] QUERY\nfilter [options] -         (one QUERY a line from standard input)\n"
+               "filter [options] --file F  (one QUERY a line from F)",
+     "every record with every ';'-closed term",
+     "Lists every record that contains every term of QUERY, matched as find matches.\n"
+     "Each term is closed by ';': 'juice;apple;' has two terms. Text after the\n"
+     "last ';' is refused, unless --lenient drops it as the library does.",
+     "filter 'juice;apple;'\nfilter 'juice;apple;' --csv\n"},
+    {"categories", "categories [--json|--tsv|--csv]", "the categories, index ranges, portions",
+     "Lists the food categories in table order with their first and last index,\n"
+     "record count and portions.",
+     "categories --json\n"},
+    {"help", "help [COMMAND]", "help for a command", "The help of a command, as 'kelvoran COMMAND --help' shows it.", ""},
+};
+
+constexpr const char* kListings = "find filter";
+constexpr const char* kRecordCommands = "get find filter";
+constexpr const char* kTables = "get find filter categories";
+constexpr const char* kEvery = "get find filter categories help";
+
+constexpr OptionDoc kOptions[] = {
+    {"-e,--exact", "", kListings, "the library's own search: case of a-z and of the\nWindows-1252 letters ignored, nothing else"},
+    {"-k,--field", "FIELD", kListings,
+     "search only the food name (name, also food) or the\ncategory (category); record, the default, searches\n"
+     "the whole record; not with --exact"},
+    {"-s,--from", "N", kListings, "start at index N (default 0; below 0 counts as 0)"},
+    {"-n,--limit", "N", kListings, "at most N matches for each TEXT or QUERY,\nN from 1 to 2147483647"},
+    {"--first", "", kListings, "only the first match, as --limit 1"},
+    {"-f,--file", "F", kListings, "a batch: one TEXT or QUERY a line from F\n('-': standard input)"},
+    {"--lenient", "", "filter", "drop text after the last ';' as the library does,\ninstead of refusing it"},
+    {"-a,--amount", "AMOUNT", kRecordCommands, "add the energy of AMOUNT (250g, 330ml, 1.5kg, 2l)"},
+    {"-j,--json", "", kTables, "one JSON object per line"},
+    {"--tsv", "", kTables, "tab-separated, always with a header line"},
+    {"--csv", "", kTables, "comma-separated (RFC 4180), always with a header line"},
+    {"--raw", "", kRecordCommands,
+     "each answer exactly as the library gives it; in a batch,\nan empty line ends the answers of each line"},
+    {"-c,--count", "", kRecordCommands, "the number of matches only, a number for each batch line"},
+    {"-q,--quiet", "", kRecordCommands, "nothing: the exit status only"},
+    {"--color", "WHEN", kListings,
+     "highlight the matched text in the table: auto (the\ndefault: when standard output is a terminal, NO_COLOR\n"
+     "is unset or empty and TERM is not dumb), always, never"},
+    {"-h,--help", "", kEvery, "this help"},
+    {"--version", "", kEvery, "the version"},
+};
+
+}  // namespace
+
+std::span<const OptionDoc> OptionDocs() { return kOptions; }
+std::span<const CommandDoc> CommandDocs() { return kCommands; }
+
+std::string_view LongName(const OptionDoc& option) { return option.names.substr(option.names.find("--")); }
+
+const OptionDoc& OptionNamed(std::string_view long_name) {
+    const auto found = std::ranges::find_if(kOptions, [&](const OptionDoc& o) { return LongName(o) == long_name; });
+    if (found == std::end(kOptions)) std::abort();  // a parser's name missing from the table: a build fault
+    return *found;
+}
+
+bool Takes(const OptionDoc& option, std::string_view command) {
+    for (std::size_t at = 0; at < option.commands.size();) {
+        const std::size_t end = std::min(option.commands.find(' ', at), option.commands.size());
+        if (option.commands.substr(at, end - at) == command) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+std::string CommandList(const OptionDoc& option) {
+    std::vector<std::string_view> names;
+    for (const CommandDoc& command : kCommands) {
+        if (Takes(option, command.name)) names.push_back(command.name);
+    }
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        out += i == 0 ? "" : i + 1 == names.size() ? " and " : ", ";
+        out += names[i];
+    }
+    return out;
+}
+
+const CommandDoc* CommandNamed(std::string_view name) {
+    const auto found = std::ranges::find_if(kCommands, [&](const CommandDoc& c) { return c.name == name; });
+    return found == std::end(kCommands) ? nullptr : &*found;
+}
+
+}  // namespace kelvoran::cli

@@ -1,0 +1,33 @@
+# Copies files into a folder, readable by all and executable by none (the linker makes
+# kelvoran.wasm executable; a package must not carry that):
+#     cmake -DDESTINATION=dir "-DFILES=a|b|..." [-DSERVICE_WORKER=template] -P assemble.cmake
+# With SERVICE_WORKER, writes dir/service_worker.js from the template: the folder's files, to keep for
+# offline use, and a version from their contents, so that a changed file makes a new worker.
+string(REPLACE "|" ";" files "${FILES}")
+file(MAKE_DIRECTORY ${DESTINATION})
+foreach(source IN LISTS files)
+  get_filename_component(name ${source} NAME)
+  file(COPY_FILE ${source} ${DESTINATION}/${name} ONLY_IF_DIFFERENT)
+  file(CHMOD ${DESTINATION}/${name} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endforeach()
+
+if(SERVICE_WORKER)
+  set(site_files)
+  set(contents)
+  foreach(source IN LISTS files)
+    get_filename_component(name ${source} NAME)
+    file(SHA256 ${DESTINATION}/${name} hash)
+    string(APPEND contents "${name} ${hash}\n")
+    # The page is kept under its folder's address, which is what a visit asks for.
+    if(name STREQUAL "index.html")
+      set(name "")
+    endif()
+    list(APPEND site_files "'./${name}'")
+  endforeach()
+  string(SHA256 KELVORAN_SITE_VERSION "${contents}")
+  string(SUBSTRING ${KELVORAN_SITE_VERSION} 0 16 KELVORAN_SITE_VERSION)
+  list(SORT site_files)
+  list(JOIN site_files ", " KELVORAN_SITE_FILES)
+  configure_file(${SERVICE_WORKER} ${DESTINATION}/service_worker.js @ONLY)
+  file(CHMOD ${DESTINATION}/service_worker.js PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()

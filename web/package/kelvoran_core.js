@@ -1,0 +1,264 @@
+// The Kelvoran food table in WebAssembly: the library's three lookups, a forgiving search and
+// amounts, shared by the browser entry (kelvoran.js) and node's (kelvoran_node.js). One module
+// instance per load().
+
+const NOT_FOUND = 'NOT FOUND!';
+const ANSWER_UNITS = 3000; // the library's answer area, terminator included
+const INT32_MIN = -2147483648;
+const INT32_MAX = 2147483647;
+const UINT32_MAX = 4294967295;
+const UINT64_MAX = 2n ** 64n - 1n;
+// U+0000 would end the text early; U+FFFF is a character no record holds, as U+0000 is not.
+const NUL = 0;
+const NO_RECORD_CHARACTER = 0xffff;
+
+// A token that only load() holds: a Kelvoran is made from an instantiated module, never by hand.
+const FROM_LOAD = Symbol('kelvoran load');
+
+const IMPORTS = {
+  env: { emscripten_notify_memory_growth() {} },
+  wasi_snapshot_preview1: {
+    proc_exit(code) {
+      throw new Error(`kelvoran.wasm stopped (exit status ${code})`);
+    },
+  },
+};
+
+/**
+ * The Kelvoran of a module given as a compiled module, as bytes, or as a fetch() answer (or its
+ * promise); the entries (kelvoran.js, kelvoran_node.js) say where the module comes from.
+ */
+export async function start(source) {
+  const { instance } = await instantiate(await source);
+  instance.exports._initialize();
+  return new Kelvoran(FROM_LOAD, instance.exports);
+}
+
+export function isModuleOrBytes(source) {
+  return source instanceof WebAssembly.Module || ArrayBuffer.isView(source) || source instanceof ArrayBuffer;
+}
+
+async function instantiate(source) {
+  if (source instanceof WebAssembly.Module) return { instance: await WebAssembly.instantiate(source, IMPORTS) };
+  if (ArrayBuffer.isView(source) || source instanceof ArrayBuffer) return WebAssembly.instantiate(source, IMPORTS);
+  if (!source.ok) throw new Error(`kelvoran.wasm: ${source.url} answered ${source.status}`);
+  // A server that sends no application/wasm gets the slower path instead of a failure.
+  if (source.headers.get('content-type')?.split(';')[0].trim() !== 'application/wasm') {
+    return WebAssembly.instantiate(await source.arrayBuffer(), IMPORTS);
+  }
+  return WebAssembly.instantiateStreaming(source, IMPORTS);
+}
+
+function toInt32(value, what) {
+  if (typeof value !== 'number' || Number.isNaN(value)) {
+    throw new TypeError(`${what} must be a number, not ${typeof value === 'number' ? 'NaN' : typeof value}`);
+  }
+  // Beyond 32 bits the library's answer is the same as at the nearest end.
+  return Math.min(INT32_MAX, Math.max(INT32_MIN, Math.trunc(value)));
+}
+
+function checkWhole(value, what, largest) {
+  if (typeof value !== 'number') throw new TypeError(`${what} must be a number, not ${typeof value}`);
+  if (!Number.isInteger(value) || value < 0 || value > largest) {
+    throw new RangeError(`${what} must be a whole number from 0 to ${largest}, not ${value}`);
+  }
+  return value;
+}
+
+function checkAmount(amount) {
+  if (typeof amount !== 'object' || amount === null || typeof amount.volume !== 'boolean') {
+    throw new TypeError('amount must be an amount that amount() gave');
+  }
+  return amount;
+}
+
+function checkText(text, what) {
+  if (typeof text !== 'string') throw new TypeError(`${what} must be a string, not ${typeof text}`);
+  return text;
+}
+
+// A list of terms as one query, each term closed by ";"; a string is a query already.
+function queryOf(terms) {
+  if (!Array.isArray(terms)) return checkText(terms, 'terms');
+  return terms.map((term, i) => {
+    checkText(term, `terms[${i}]`);
+    if (term.includes(';')) throw new RangeError(`terms[${i}] holds ";", which closes a term`);
+    return `${term};`;
+  }).join('');
+}
+
+export class Kelvoran {
+  #exports;
+  #foods = [];
+  #categories;
+
+  constructor(token, exports) {
+    if (token !== FROM_LOAD) {
+      throw new TypeError('a Kelvoran comes from load(): use `const kelvoran = await load()`, not `new Kelvoran()`');
+    }
+    this.#exports = exports;
+    const labels = [];
+    for (let category = 0; category < exports.KelvoranCategoryCount(); ++category) {
+      labels.push(Object.freeze({
+        label: this.#ascii(exports.KelvoranCategoryLabel(category)),
+        first: exports.KelvoranCategoryFirst(category),
+        last: exports.KelvoranCategoryLast(category),
+      }));
+    }
+    this.#categories = Object.freeze(labels);
+  }
+
+  /** Number of records: indices run from 0 to foodCount - 1. */
+  get foodCount() {
+    return this.#categories[this.#categories.length - 1].last + 1;
+  }
+
+  /** The food categories in table order, each a run of indices first..last. */
+  get categories() {
+    return this.#categories;
+  }
+
+  /** Bytes of the module's memory. */
+  get memoryBytes() {
+    return this.#exports.memory.buffer.byteLength;
+  }
+
+  /** The record at index, or null outside 0..foodCount-1. */
+  get(index) {
+    return this.#food(toInt32(index, 'index'));
+  }
+
+  /** The first record at or after start that contains text, letter case ignored; or null. */
+  find(text, start = 0) {
+    const area = this.#pass(checkText(text, 'text'));
+    return this.#hit(this.#exports.FoodPickerText(area, toInt32(start, 'start')));
+  }
+
+  /**
+   * The first record at or after start that contains every term. terms is a list of texts, or
+   * one query in the library's own form, every term closed by ";" (text after the last is no term).
+   */
+  filter(terms, start = 0) {
+    const area = this.#pass(queryOf(terms));
+    return this.#hit(this.#exports.FoodPickerFilter(area, toInt32(start, 'start')));
+  }
+
+  /** Every record that contains text, as find() would list them by resuming one past each hit. */
+  findAll(text, start = 0) {
+    const foods = [];
+    for (let food = this.find(text, start); food; food = this.find(text, food.index + 1)) foods.push(food);
+    return foods;
+  }
+
+  /** Every record that contains every term, as filter() would list them. */
+  filterAll(terms, start = 0) {
+    const foods = [];
+    for (let food = this.filter(terms, start); food; food = this.filter(terms, food.index + 1)) foods.push(food);
+    return foods;
+  }
+
+  /**
+   * Every record that contains text, forgiving: letter case, accents and compatibility forms are
+   * ignored, and ' ` ´ ‘ ’ are one character ("rosti" finds Rösti, "mcdonald's" McDonald’s).
+   */
+  search(text) {
+    return this.#search(checkText(text, 'text'), 0);
+  }
+
+  /** Every record that holds every term, forgiving as search(); terms as for filter(). */
+  searchTerms(terms) {
+    return this.#search(queryOf(terms), 1);
+  }
+
+  /**
+   * The amount of food that text gives, as the kelvoran command takes it: a number above 0 with up
+   * to six decimals, an optional space, then g, kg, ml or l ("250g", "1.5 kg"), at most 1000000 kg
+   * or l. microUnits are millionths of a gram, or of a millilitre for a volume. Null for anything else.
+   */
+  amount(text) {
+    const address = this.#exports.KelvoranAmount(this.#pass(checkText(text, 'text')));
+    if (address === 0) return null;
+    const [microUnits, volume] = new BigUint64Array(this.#exports.memory.buffer, address, 2);
+    // At most 10^15: a number holds it exactly.
+    return Object.freeze({ microUnits: Number(microUnits), volume: volume === 1n });
+  }
+
+  /**
+   * The energy in amount for a figure per 100 g or 100 ml (a record's kcal or kJ), rounded half up.
+   * Whether the figure is of the amount's kind is portionFits()'s to say.
+   */
+  energyIn(amount, perHundred) {
+    checkAmount(amount);
+    const { microUnits } = amount;
+    checkWhole(microUnits, 'amount.microUnits', Number.MAX_SAFE_INTEGER);
+    checkWhole(perHundred, 'perHundred', UINT32_MAX);
+    // WebAssembly's 64-bit numbers reach JavaScript signed.
+    const energy = BigInt.asUintN(64, this.#exports.KelvoranAmountEnergy(BigInt(microUnits), perHundred));
+    if (energy === UINT64_MAX) throw new RangeError(`amount.microUnits ${microUnits} is no amount that amount() gives`);
+    return Number(energy); // exact to 2^53, far above what a record's figure gives
+  }
+
+  /** Whether a record's portion ("100g" or "100ml") is of the amount's kind, mass or volume. */
+  portionFits(amount, portion) {
+    checkAmount(amount);
+    return this.#exports.KelvoranPortionFits(this.#pass(checkText(portion, 'portion')), amount.volume ? 1 : 0) === 1;
+  }
+
+  #search(text, asTerms) {
+    const found = this.#exports.KelvoranSearch(this.#pass(text), asTerms);
+    const indices = new Int32Array(this.#exports.memory.buffer, this.#exports.KelvoranFoundIndices(), found);
+    return Array.from(indices, (index) => this.#food(index));
+  }
+
+  // Copies text into the module's input area; gives the area's address.
+  #pass(text) {
+    const area = this.#exports.KelvoranInputArea(text.length);
+    if (area === 0) throw new RangeError(`a text of ${text.length} code units is more than the module's memory holds`);
+    const units = new Uint16Array(this.#exports.memory.buffer, area, text.length + 1);
+    for (let i = 0; i < text.length; ++i) {
+      const unit = text.charCodeAt(i);
+      units[i] = unit === NUL ? NO_RECORD_CHARACTER : unit;
+    }
+    units[text.length] = 0;
+    return area;
+  }
+
+  #wide(address) {
+    const units = new Uint16Array(this.#exports.memory.buffer, address, ANSWER_UNITS);
+    const end = units.indexOf(0);
+    return String.fromCharCode(...units.subarray(0, end < 0 ? ANSWER_UNITS : end));
+  }
+
+  #ascii(address) {
+    const bytes = new Uint8Array(this.#exports.memory.buffer, address);
+    return String.fromCharCode(...bytes.subarray(0, bytes.indexOf(0)));
+  }
+
+  #hit(answer) {
+    const text = this.#wide(answer);
+    if (text === NOT_FOUND) return null;
+    // "<index>-<record>": the index is the run of digits before the first "-".
+    return this.#food(Number(text.slice(0, text.indexOf('-'))));
+  }
+
+  // The record at index with its fields, made once per record; null out of range.
+  #food(index) {
+    if (this.#foods[index]) return this.#foods[index];
+    const address = this.#exports.KelvoranRecordFields(index);
+    if (address === 0) return null;
+    const [categoryLength, nameAt, nameLength, portionAt, portionLength, kcal, kJ] =
+      new Int32Array(this.#exports.memory.buffer, address, 7);
+    const record = this.#wide(this.#exports.FoodPicker(index));
+    const food = Object.freeze({
+      index,
+      category: record.slice(0, categoryLength),
+      food: record.slice(nameAt, nameAt + nameLength),
+      portion: record.slice(portionAt, portionAt + portionLength),
+      kcal,
+      kJ,
+      record,
+    });
+    this.#foods[index] = food;
+    return food;
+  }
+}
