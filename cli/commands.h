@@ -2,6 +2,7 @@
 // with its Run function, a line below, its entry in cli/reference.cpp, and its options there.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "cli/options.h"
@@ -15,12 +16,17 @@ using CommandRun = void (*)(const Options& options, Output& out, RunStatus& stat
 void RunGet(const Options& options, Output& out, RunStatus& status);
 void RunListing(const Options& options, Output& out, RunStatus& status);  // find and filter
 void RunCategories(const Options& options, Output& out, RunStatus& status);
+void RunSum(const Options& options, Output& out, RunStatus& status);
+
+// Items on the command line, at most; standard input takes any number.
+inline constexpr std::size_t kMostSumItems = 1000;
 
 inline constexpr std::pair<std::string_view, CommandRun> kCommandRuns[] = {
     {"get", RunGet},
     {"find", RunListing},
     {"filter", RunListing},
     {"categories", RunCategories},
+    {"sum", RunSum},
 };
 
 }  // namespace kelvoran::cli

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/records.h"
 #include "cli/reference.h"
@@ -25,7 +26,8 @@ std::string Apostrophes() {
 std::string Filled(std::string_view text) {
     std::string out(text);
     const std::pair<std::string, std::string> fills[] = {{"{last}", std::to_string(RecordCount() - 1)},
-                                                         {"{apostrophes}", Apostrophes()}};
+                                                         {"{apostrophes}", Apostrophes()},
+                                                         {"{most_items}", std::to_string(kMostSumItems)}};
     for (const auto& [key, value] : fills) {
         for (std::size_t at; (at = out.find(key)) != std::string::npos;) out.replace(at, key.size(), value);
     }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "cli/commands.h"
 #include "cli/help.h"
 #include "cli/messages.h"
 #include "cli/reference.h"
@@ -182,6 +183,18 @@ void CheckCommand(Options& options, bool operands_literal) {
         } else if (options.operands.size() != 1) {
             refuse(command + " needs one " + what + (options.operands.empty() ? "" : " (quote it if it holds spaces)"));
         } else if (options.operands.front() == "-" && !operands_literal) {
+            options.file = "-";
+            options.operands.clear();
+        }
+    } else if (command == "sum") {
+        if (options.file) {
+            if (!options.operands.empty()) refuse("ITEM and --file exclude each other");
+        } else if (options.operands.empty()) {
+            refuse("sum needs at least one ITEM");
+        } else if (options.operands.size() > kMostSumItems) {
+            refuse("sum takes at most " + std::to_string(kMostSumItems) +
+                   " ITEMs on the command line; give more on standard input, one a line (sum -)");
+        } else if (options.operands.size() == 1 && options.operands.front() == "-" && !operands_literal) {
             options.file = "-";
             options.operands.clear();
         }

@@ -77,19 +77,25 @@ std::string TsvField(std::string_view text) {
     return out;
 }
 
+}  // namespace
+
+std::string JsonObject(const std::vector<Column>& columns, const std::vector<Cell>& row) {
+    std::string line = "{";
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (c > 0) line += ",";
+        line += JsonString(columns[c].key) + ":";
+        const Cell& cell = row[c];
+        line += !cell.text ? "null" : cell.number ? *cell.text : JsonString(*cell.text);
+    }
+    return line + "}";
+}
+
+namespace {
+
 class Json final : public RowWriter {
   public:
     Json(Output& out, std::vector<Column> columns) : out_(out), columns_(std::move(columns)) {}
-    void Write(const std::vector<Cell>& row) override {
-        std::string line = "{";
-        for (std::size_t c = 0; c < columns_.size(); ++c) {
-            if (c > 0) line += ",";
-            line += JsonString(columns_[c].key) + ":";
-            const Cell& cell = row[c];
-            line += !cell.text ? "null" : cell.number ? *cell.text : JsonString(*cell.text);
-        }
-        out_.Write(line + "}\n");
-    }
+    void Write(const std::vector<Cell>& row) override { out_.Write(JsonObject(columns_, row) + "\n"); }
 
   private:
     Output& out_;

@@ -56,6 +56,8 @@ class RowWriter {
     virtual void Write(const std::vector<Cell>& row) = 0;
 };
 
+// A row as one JSON object of the columns' keys: a number as it is, a text quoted, no figure null.
+std::string JsonObject(const std::vector<Column>& columns, const std::vector<Cell>& row);
 std::unique_ptr<RowWriter> JsonWriter(Output& out, std::vector<Column> columns);
 // TSV or CSV; the header line is written at once, so an answer without rows still has it.
 std::unique_ptr<RowWriter> DelimitedWriter(Output& out, std::vector<Column> columns, bool csv);

@@ -43,8 +43,8 @@ Cell TextCell(WideView record, WideView field, const std::vector<host::RecordSpa
     return cell;
 }
 
-Cell EnergyCell(const Amount& amount, std::int32_t per_hundred) {
-    return NumberCell(static_cast<std::int64_t>(host::EnergyOf(amount.measure, static_cast<std::uint32_t>(per_hundred))));
+Cell EnergyCell(const host::FoodAmount& amount, std::int32_t per_hundred) {
+    return NumberCell(static_cast<std::int64_t>(host::EnergyOf(amount, static_cast<std::uint32_t>(per_hundred))));
 }
 
 }  // namespace
@@ -100,16 +100,17 @@ std::vector<Cell> RecordWriter::Cells(const FoodRow& row, const std::string& que
     if (options_.amount) {
         const Amount& amount = *options_.amount;
         if (!table) cells.push_back(Cell{amount.text, false, {}});
-        if (host::PortionFits(amount.measure, fields->portion)) {
-            cells.push_back(EnergyCell(amount, fields->kilocalories));
-            cells.push_back(EnergyCell(amount, fields->kilojoules));
+        // The meal's rule: an amount of the other kind at the record's own density, or no figure.
+        if (const auto in_kind = host::AmountForRecord(amount.measure, row.index, fields->portion)) {
+            cells.push_back(EnergyCell(in_kind->amount, fields->kilocalories));
+            cells.push_back(EnergyCell(in_kind->amount, fields->kilojoules));
         } else {
             cells.push_back(Cell{std::nullopt, true, {}});
             cells.push_back(Cell{std::nullopt, true, {}});
             if (!told_other_unit_) {
                 told_other_unit_ = true;
                 Warn(amount.text + (amount.measure.volume ? " is a volume" : " is a mass") + ": records given per " +
-                     Utf16ToUtf8(fields->portion) + " show no energy for it (no density is assumed)");
+                     Utf16ToUtf8(fields->portion) + " without a density show no energy for it (none is assumed)");
             }
         }
     }

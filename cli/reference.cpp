@@ -48,13 +48,28 @@ constexpr CommandDoc kCommands[] = {
      "Lists the food categories in table order with their first and last index,\n"
      "record count and portions.",
      "categories --json\n"},
+    {"sum", "sum [options] ITEM...\nsum [options] -         (one ITEM a line from standard input)\n"
+            "sum [options] --file F  (one ITEM a line from F)",
+     "a meal's energy: each ITEM and the total",
+     "Sums the energy of a meal. An ITEM is an amount and a food, in either order:\n"
+     "'150g apple pie', '330 ml coca cola', '2l 1043', 'apple pie 150g'. A number is\n"
+     "an index; a text takes the best answer of the ranked search, and the row shows\n"
+     "which record that was. Grams of a food given per 100 ml, or millilitres of one\n"
+     "given per 100 g, are converted at the density the food data holds for it; where\n"
+     "it holds none the item is refused, never guessed. Each item is rounded half up;\n"
+     "the total is the exact sum, rounded once. An item that cannot be summed is\n"
+     "named with its position and the reason, and the exit status is 2. At most\n"
+     "{most_items} ITEMs on the command line; standard input takes any number, one a line.",
+     "sum '150g apple pie' '330 ml coca cola'\nsum '30g maple syrup' '2l 1043' --json\n"},
     {"help", "help [COMMAND]", "help for a command", "The help of a command, as 'kelvoran COMMAND --help' shows it.", ""},
 };
 
 constexpr const char* kListings = "find filter";
+constexpr const char* kBatches = "find filter sum";
 constexpr const char* kRecordCommands = "get find filter";
-constexpr const char* kTables = "get find filter categories";
-constexpr const char* kEvery = "get find filter categories help";
+constexpr const char* kAnswers = "get find filter sum";
+constexpr const char* kTables = "get find filter categories sum";
+constexpr const char* kEvery = "get find filter categories sum help";
 
 constexpr OptionDoc kOptions[] = {
     {"-e,--exact", "", kListings, "the library's own search: case of a-z and of the\nWindows-1252 letters ignored, nothing else"},
@@ -67,16 +82,17 @@ constexpr OptionDoc kOptions[] = {
     {"--order", "ORDER", "find",
      "rank (the default): best match first; index: every\nrecord containing TEXT, in index order (with\n"
      "--exact, always index)"},
-    {"-f,--file", "F", kListings, "a batch: one TEXT or QUERY a line from F\n('-': standard input)"},
+    {"-f,--file", "F", kBatches, "a batch: one TEXT, QUERY or ITEM a line from F\n('-': standard input)"},
     {"--lenient", "", "filter", "drop text after the last ';' as the library does,\ninstead of refusing it"},
     {"-a,--amount", "AMOUNT", kRecordCommands, "add the energy of AMOUNT (250g, 330ml, 1.5kg, 2l)"},
-    {"-j,--json", "", kTables, "one JSON object per line"},
+    {"-j,--json", "", kTables, "one JSON object per line; for sum one object,\n{\"items\": [...], \"total\": {...}}"},
     {"--tsv", "", kTables, "tab-separated, always with a header line"},
     {"--csv", "", kTables, "comma-separated (RFC 4180), always with a header line"},
-    {"--raw", "", kRecordCommands,
-     "each answer exactly as the library gives it; in a batch,\nan empty line ends the answers of each line"},
+    {"--raw", "", kAnswers,
+     "each answer exactly as the library gives it; in a batch,\nan empty line ends the answers of each line;\n"
+     "for sum, each item's record as <index>-<record>"},
     {"-c,--count", "", kRecordCommands, "the number of matches only, a number for each batch line"},
-    {"-q,--quiet", "", kRecordCommands, "nothing: the exit status only"},
+    {"-q,--quiet", "", kAnswers, "nothing: the exit status only"},
     {"--color", "WHEN", kListings,
      "highlight the matched text in the table: auto (the\ndefault: when standard output is a terminal, NO_COLOR\n"
      "is unset or empty and TERM is not dumb), always, never"},

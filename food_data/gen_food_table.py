@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the C++ food table from foods.txt, and the category catalogue from catalogue.tsv.
+"""Writes the C++ food table from foods.txt, the category catalogue from catalogue.tsv, and the
+densities of the records that liquids.tsv lists (their kind's density in densities.tsv).
 
-    gen_food_table.py TABLE_CPP CATALOGUE_CPP
+    gen_food_table.py TABLE_CPP CATALOGUE_CPP DENSITIES_CPP
 """
 
+import decimal
 import sys
 
 import foodlist
@@ -48,8 +50,48 @@ def write_catalogue(path, catalogue):
         out.write("};\n\n}  // namespace kelvoran\n")
 
 
+# A density outside these bounds (g per ml) is a slip in densities.tsv, not a food.
+LIGHTEST, HEAVIEST = decimal.Decimal("0.5"), decimal.Decimal("2")
+
+
+def record_densities(records, catalogue):
+    """(index, grams per litre) in index order, for every record liquids.tsv lists."""
+    densities = foodlist.read_densities()
+    indices = {}
+    for category in catalogue:
+        for index in range(category.first, category.last + 1):
+            fields = foodlist.split_record(records[index], category)
+            if fields:
+                indices[(category.label, fields[0])] = index
+    found = []
+    for liquid in foodlist.read_liquids():
+        where = f"{foodlist.LIQUIDS}:{liquid.line}"
+        if (liquid.category, liquid.name) not in indices:
+            raise ValueError(f"{where}: no record {liquid.name!r} in {liquid.category}")
+        if liquid.kind not in densities:
+            raise ValueError(f"{where}: kind {liquid.kind!r} has no density")
+        density = densities[liquid.kind]
+        grams_per_litre = density * 1000
+        if not LIGHTEST <= density <= HEAVIEST or grams_per_litre != grams_per_litre.to_integral_value():
+            raise ValueError(f"{where}: density {density} of {liquid.kind!r} is not whole g per litre"
+                             f" within {LIGHTEST} to {HEAVIEST} g/ml")
+        found.append((indices[(liquid.category, liquid.name)], int(grams_per_litre)))
+    return sorted(found)
+
+
+def write_densities(path, densities):
+    with open(path, "w", encoding="ascii", newline="\n") as out:
+        out.write("// Generated from food_data/liquids.tsv and densities.tsv by gen_food_table.py.\n")
+        out.write('#include "food_data/food_densities.h"\n\nnamespace kelvoran {\n\n')
+        out.write("namespace {\n\nconstexpr FoodDensity kDensities[] = {\n")
+        for index, grams_per_litre in densities:
+            out.write(f"    {{{index}, {grams_per_litre}}},\n")
+        out.write("};\n\n}  // namespace\n\nconst std::span<const FoodDensity> FoodDensities{kDensities};\n\n")
+        out.write("}  // namespace kelvoran\n")
+
+
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         sys.exit(__doc__)
     try:
         records = foodlist.read_lines(foodlist.FOODS)
@@ -57,10 +99,13 @@ def main():
             record.encode(foodlist.ENCODING)
             if not record or "\0" in record:
                 raise ValueError(f"{foodlist.FOODS}:{line}: empty record or NUL byte")
-    except (UnicodeError, ValueError) as error:
+        catalogue = foodlist.read_catalogue()
+        densities = record_densities(records, catalogue)
+    except (OSError, IndexError, UnicodeError, ValueError) as error:
         sys.exit(f"gen_food_table.py: {error}")
     write_table(sys.argv[1], records)
-    write_catalogue(sys.argv[2], foodlist.read_catalogue())
+    write_catalogue(sys.argv[2], catalogue)
+    write_densities(sys.argv[3], densities)
 
 
 if __name__ == "__main__":

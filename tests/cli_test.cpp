@@ -178,14 +178,14 @@ std::string RawListing(const std::vector<int>& indices) {
 
 std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
-constexpr const char* kUsageLine = "usage: kelvoran {get|find|filter|categories|help} [options] [arguments]\n";
+constexpr const char* kUsageLine = "usage: kelvoran {get|find|filter|categories|sum|help} [options] [arguments]\n";
 
 // What a usage error prints on stderr: the message, the usage of the command named first (if any)
 // and where its help is.
 std::string UsageMessage(const std::string& message, const std::vector<std::string>& arguments) {
     const std::pair<std::string, std::string> usages[] = {
         {"get", "get [options] INDEX..."},       {"find", "find [options] TEXT"}, {"filter", "filter [options] QUERY"},
-        {"categories", "categories [--json|--tsv|--csv]"}, {"help", "help [COMMAND]"}};
+        {"categories", "categories [--json|--tsv|--csv]"}, {"sum", "sum [options] ITEM..."}, {"help", "help [COMMAND]"}};
     for (const auto& [command, usage] : usages) {
         if (!arguments.empty() && arguments.front() == command) {
             return "kelvoran: " + message + "\nusage: kelvoran " + usage + "\nSee 'kelvoran " + command + " --help'.\n";
@@ -333,7 +333,7 @@ TEST(KelvoranCommand, UsageErrorsExitTwoWithTheUsageLine) {
         {{"get", "0", "--first"}, "--first applies to find and filter only"},
         {{"find", "apple", "--json", "--raw"}, "--json and --raw exclude each other"},
         {{"categories", "extra"}, "categories takes no arguments"},
-        {{"categories", "--raw"}, "--raw applies to get, find and filter only"},
+        {{"categories", "--raw"}, "--raw applies to get, find, filter and sum only"},
         {{"find", "\xFF"}, "TEXT is not valid UTF-8"},
         {{"filter", "a\xC3;"}, "QUERY is not valid UTF-8"},
     };
@@ -346,7 +346,7 @@ TEST(KelvoranCommand, UsageErrorsExitTwoWithTheUsageLine) {
 }
 
 TEST(KelvoranCommand, HelpForEachCommand) {
-    for (const std::string command : {"get", "find", "filter", "categories"}) {
+    for (const std::string command : {"get", "find", "filter", "categories", "sum"}) {
         const Outcome outcome = RunKelvoran({command, "--help"});
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.out.rfind("usage: kelvoran " + command, 0), 0u) << outcome.out;
@@ -452,7 +452,7 @@ TEST(KelvoranCommand, SearchesOneField) {
 
 TEST(KelvoranCommand, AddsTheEnergyOfAnAmount) {
     const std::string other_unit =
-        "kelvoran: 250g is a mass: records given per 100ml show no energy for it (no density is assumed)\n";
+        "kelvoran: 250g is a mass: records given per 100ml without a density show no energy for it (none is assumed)\n";
     ExpectOutcomes({
         {{{"get", "1043", "--amount", "330ml", "--json"}},
          R"({"index":1043,"category":"(Fruit)Juices","food":"Apple Juice","portion":"100ml","kcal":46,"kJ":193,)"
@@ -468,7 +468,12 @@ TEST(KelvoranCommand, AddsTheEnergyOfAnAmount) {
          "index,category,food,portion,kcal,kJ,amount,amount_kcal,amount_kJ\r\n"
          "0,CannedFruit,Applesauce,100g,62,260,1.5kg,930,3900\r\n"
          "1043,(Fruit)Juices,Apple Juice,100ml,46,193,1.5kg,,\r\n",
-         "kelvoran: 1.5kg is a mass: records given per 100ml show no energy for it (no density is assumed)\n", 0},
+         "kelvoran: 1.5kg is a mass: records given per 100ml without a density show no energy for it (none is assumed)\n", 0},
+        // A mass of a record per 100 ml at its density: 30 g of maple syrup (1.33 g/ml) is 22.556391 ml.
+        {{{"get", "1866", "--amount", "30g", "--tsv"}},
+         "index\tcategory\tfood\tportion\tkcal\tkJ\tamount\tamount_kcal\tamount_kJ\n"
+         "1866\tBakingIngredients\tMaple Syrup\t100ml\t346\t1453\t30g\t78\t328\n",
+         "", 0},
         {{{"find", "cod liver", "--amount=2 L", "--tsv", "--order", "index"}},
          "index\tcategory\tfood\tportion\tkcal\tkJ\tamount\tamount_kcal\tamount_kJ\n"
          "1751\tOils&Fats\tCod Liver Oil\t100ml\t1000\t4200\t2l\t20000\t84000\n",
@@ -688,7 +693,11 @@ TEST(KelvoranCommand, EveryUsageErrorIsInTheManPage) {
         {{"find", "\xFF", "--tsv"}, "TEXT is not valid UTF-8", "is not valid UTF-8"},
         {{"find", "x", "--color", "yes"}, "--color 'yes' is not auto, always or never", "is not auto, always or never"},
         {{"get", "0", "--first"}, "--first applies to find and filter only", "applies to find and filter only"},
-        {{"get", "0", "--file", "f"}, "--file applies to find and filter only", "applies to find and filter only"},
+        {{"get", "0", "--file", "f"}, "--file applies to find, filter and sum only", "applies to find, filter and sum only"},
+        {{"sum"}, "sum needs at least one ITEM", "sum needs at least one ITEM"},
+        {{"sum", "150g 827", "--file", "f"}, "ITEM and --file exclude each other", "ITEM and --file exclude each other"},
+        {{"sum", "150g 827", "-a", "1g"}, "--amount applies to get, find and filter only", "applies to get, find and filter only"},
+        {{"sum", "150g 827", "--count"}, "--count applies to get, find and filter only", "applies to get, find and filter only"},
         {{"find", "x", "--json", "--raw"}, "--json and --raw exclude each other", "exclude each other"},
         {{"find", "\xFF"}, "TEXT is not valid UTF-8", "is not valid UTF-8"},
         {{"filter", "a\xC3;"}, "QUERY is not valid UTF-8", "is not valid UTF-8"},
@@ -906,6 +915,95 @@ TEST(KelvoranCommand, ReadmeExamplesPrintWhatTheyShow) {
         ++checked;
     }
     EXPECT_GE(checked, 5u);
+}
+
+}  // namespace
+
+namespace {
+
+// Run, as named inside a test, is the test's own.
+Outcome RunInvocation(const Invocation& run) { return Run(run); }
+
+TEST(KelvoranCommand, SumsAMealInEachForm) {
+    const std::string kSumHeader = "item\tamount\tindex\tcategory\tfood\tportion\tkcal\tkJ\tconverted\tdensity\n";
+    ExpectOutcomes({
+        {{{"sum", "150g apple pie", "30g maple syrup"}},
+         "item  amount  index  category           food         portion  kcal    kJ  converted\n"
+         "   1  150g      827  Cakes&Pies         Apple Pie    100g      356  1493\n"
+         "   2  30g      1866  BakingIngredients  Maple Syrup  100ml      78   328  22.556391ml at 1.33 g/ml\n"
+         "      total                                                    434  1820\n",
+         "", 0},
+        {{{"sum", "150g apple pie", "zzzz 100g", "--json"}},
+         "{\"items\":[\n"
+         R"({"item":1,"amount":"150g","index":827,"category":"Cakes&Pies","food":"Apple Pie","portion":"100g",)"
+         R"("kcal":356,"kJ":1493,"converted":null,"density":null})" "\n"
+         R"(],"total":{"kcal":356,"kJ":1493,"missing":1}})" "\n",
+         "kelvoran: item 2: no food found for 'zzzz'\n", 2},
+        {{{"sum", "-", "--csv"}, "apple pie 150g\r\n\n2l 1043\nbad\n40g vodka\n"},
+         "item,amount,index,category,food,portion,kcal,kJ,converted,density\r\n"
+         "1,150g,827,Cakes&Pies,Apple Pie,100g,356,1493,,\r\n"
+         "2,2l,1043,(Fruit)Juices,Apple Juice,100ml,920,3860,,\r\n"
+         "4,40g,1132,AlcoholicDrinks&Beverages,Vodka,100ml,92,387,42.105263ml,0.95\r\n"
+         "total,,,,,,1368,5740,,\r\n",
+         "kelvoran: line 4: no amount in 'bad': give one as 150g, 330 ml, 1.5kg or 2l, before or after the food\n", 2},
+        {{{"sum", "1 l apple pie", "--tsv"}},
+         "item\tamount\tindex\tcategory\tfood\tportion\tkcal\tkJ\tconverted\tdensity\ntotal\t\t\t\t\t\t0\t0\t\t\n",
+         "kelvoran: item 1: '1 l' is a volume, and record 827 (Apple Pie) is given per 100g (a mass) with no density "
+         "known to convert it\n", 2},
+        {{{"sum", "150g apple pie", "2l 1043", "--raw"}}, RawListing({827, 1043}), "", 0},
+        {{{"sum", "150g apple pie", "-q"}}, "", "", 0},
+        {{{"sum", "-", "--tsv"}, "\n \n"}, kSumHeader + "total\t\t\t\t\t\t0\t0\t\t\n",
+         "kelvoran: standard input holds no item to sum\n", 1},
+        {{{"sum", "--tsv", "--", "-"}}, kSumHeader + "total\t\t\t\t\t\t0\t0\t\t\n",
+         "kelvoran: item 1: no amount in '-': give one as 150g, 330 ml, 1.5kg or 2l, before or after the food\n", 2},
+    });
+}
+
+TEST(KelvoranCommand, SumTakesAThousandItemsOnTheCommandLineAndAnyNumberOnStandardInput) {
+    std::vector<std::string> arguments = {"sum", "--tsv"};
+    std::string lines;
+    for (int i = 0; i < 1000; ++i) {
+        arguments.push_back("1g 0");  // 0.62 kcal, 2.6 kJ
+        lines += "1g 0\n";
+    }
+    const std::string thousand = "total\t\t\t\t\t\t620\t2600\t\t\n";
+    const Outcome most = RunKelvoran(arguments);
+    EXPECT_EQ(most.status, 0) << most.err;
+    EXPECT_TRUE(most.out.ends_with(thousand));
+    arguments.push_back("1g 0");
+    const Outcome over = RunKelvoran(arguments);
+    EXPECT_EQ(over.status, 2);
+    EXPECT_EQ(over.out, "");
+    EXPECT_EQ(over.err, UsageMessage("sum takes at most 1000 ITEMs on the command line; give more on standard input, "
+                                     "one a line (sum -)", {"sum"}));
+    const Outcome streamed = RunInvocation({{"sum", "-", "--tsv"}, lines + lines + lines});
+    EXPECT_EQ(streamed.status, 0) << streamed.err;
+    EXPECT_TRUE(streamed.out.ends_with("total\t\t\t\t\t\t1860\t7800\t\t\n")) << streamed.out.substr(streamed.out.size() - 80);
+}
+
+// The shared table of meals, through the command: the totals, and the exit status of a meal with bad items.
+TEST(KelvoranCommand, SumsEveryMealOfTheSharedTable) {
+    const std::regex total(R"("total":\{"kcal":(\d+),"kJ":(\d+),"missing":(\d+)\})");
+    int meals = 0;
+    for (const std::string& line : LinesOf(FileText(KELVORAN_MEALS))) {
+        if (line.empty() || line.front() == '#') continue;
+        std::vector<std::string> columns, arguments = {"sum", "--json"};
+        std::stringstream row(line);
+        for (std::string column; std::getline(row, column, '\t');) columns.push_back(column);
+        ASSERT_GE(columns.size(), 4u) << line;
+        std::stringstream items(columns[0]);
+        for (std::string item; std::getline(items, item, ';');) arguments.push_back(item);
+        const std::size_t bad = static_cast<std::size_t>(std::count(columns[1].begin(), columns[1].end(), '-'));
+        ++meals;
+        const Outcome outcome = RunKelvoran(arguments);
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(outcome.out, match, total)) << line << "\n" << outcome.out;
+        EXPECT_EQ(match[1].str(), columns[2]) << line;
+        EXPECT_EQ(match[2].str(), columns[3]) << line;
+        EXPECT_EQ(match[3].str() != "0", bad > 0) << line;
+        EXPECT_EQ(outcome.status, bad > 0 ? 2 : 0) << line << "\n" << outcome.err;
+    }
+    EXPECT_GT(meals, 10);
 }
 
 }  // namespace

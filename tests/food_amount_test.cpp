@@ -11,8 +11,14 @@
 
 namespace {
 
+using kelvoran::host::AmountForRecord;
+using kelvoran::host::DensityOf;
 using kelvoran::host::EnergyOf;
+using kelvoran::host::ExactEnergy;
+using kelvoran::host::ExactEnergyOf;
 using kelvoran::host::FoodAmount;
+using kelvoran::host::LooksLikeFoodAmount;
+using kelvoran::host::OtherKind;
 using kelvoran::host::kLargestAmountMicroUnits;
 using kelvoran::host::ParseFoodAmount;
 using kelvoran::host::PortionFits;
@@ -146,6 +152,99 @@ TEST(FoodAmount, EveryRecordFitsExactlyOneKind) {
         EXPECT_NE(PortionFits(mass, fields->portion), PortionFits(volume, fields->portion)) << "record " << index;
     }
     EXPECT_EQ(records, 2225);
+}
+
+TEST(FoodAmount, TellsAnAmountOutOfBoundsFromNoAmount) {
+    for (const char* shaped : {"0g", "2000000kg", "1.0000001l", "99999999999999999999 ml", "250g"}) {
+        EXPECT_TRUE(LooksLikeFoodAmount(shaped)) << shaped;
+    }
+    for (const char* other : {"", "g", "150", "150 gr", "1.g", ".5g", "150  g", "-1g", "150g pie"}) {
+        EXPECT_FALSE(LooksLikeFoodAmount(other)) << other;
+    }
+}
+
+TEST(FoodAmount, ExactEnergyKeepsTheFractionAndCarriesIt) {
+    const ExactEnergy pie = ExactEnergyOf({150'000'000, kMass}, 237);  // 355.5
+    EXPECT_EQ(pie.whole, 355u);
+    EXPECT_EQ(pie.hundred_millionths, 50'000'000u);
+    EXPECT_EQ(pie.Rounded(), 356u);
+    ExactEnergy sum = pie;
+    ASSERT_TRUE(sum.Add(ExactEnergyOf({50'000'000, kMass}, 53)));  // 26.5
+    EXPECT_EQ(sum.whole, 382u);
+    EXPECT_EQ(sum.hundred_millionths, 0u);
+    ASSERT_TRUE(sum.Add({0, 99'999'999}));
+    EXPECT_EQ(sum.Rounded(), 383u);  // 382.99999999
+
+    ExactEnergy most{UINT64_MAX, 50'000'000};
+    EXPECT_FALSE(most.Add({0, 50'000'000}));  // the carry would not fit
+    EXPECT_FALSE(most.Add({1, 0}));
+    EXPECT_EQ(most.whole, UINT64_MAX);
+    EXPECT_EQ(most.hundred_millionths, 50'000'000u);
+    EXPECT_TRUE(most.Add({0, 49'999'999}));
+}
+
+// To the nearest millionth, halves up, without overflow at the largest amount and densities.
+TEST(FoodAmount, OtherKindConvertsAtADensity) {
+    const struct {
+        FoodAmount amount;
+        std::uint32_t grams_per_litre;
+        std::uint64_t micro_units;
+    } cases[] = {
+        {{30'000'000, kMass}, 1330, 22'556'391},   // 22556390.977 microlitres of maple syrup
+        {{1'000'000, kVolume}, 1330, 1'330'000},
+        {{1, kMass}, 2000, 1},                      // 0.5, half up
+        {{3, kVolume}, 500, 2},                     // 1.5, half up
+        {{1, kMass}, 1420, 1},                      // 0.70
+        {{1, kVolume}, 900, 1},                     // 0.9
+        {{kLargestAmountMicroUnits, kVolume}, 10000, kLargestAmountMicroUnits * 10},
+        {{kLargestAmountMicroUnits, kMass}, 500, kLargestAmountMicroUnits * 2},
+    };
+    for (const auto& c : cases) {
+        const FoodAmount converted = OtherKind(c.amount, c.grams_per_litre);
+        EXPECT_EQ(converted.micro_units, c.micro_units) << c.amount.micro_units << " at " << c.grams_per_litre;
+        EXPECT_NE(converted.volume, c.amount.volume);
+    }
+}
+
+// The densities reach only records per 100 ml, the drinks near water's density without one.
+TEST(FoodAmount, DensitiesBelongToRecordsPer100Millilitres) {
+    int with_density = 0;
+    for (std::int32_t index = 0;; ++index) {
+        const auto fields = kelvoran::host::SplitFoodRecord(FoodPicker(index));
+        if (!fields) break;
+        if (DensityOf(index) == 0) continue;
+        ++with_density;
+        EXPECT_TRUE(PortionFits({1, kVolume}, fields->portion)) << "record " << index;
+        EXPECT_GE(DensityOf(index), 500u) << "record " << index;
+        EXPECT_LE(DensityOf(index), 2000u) << "record " << index;
+    }
+    EXPECT_GT(with_density, 0);
+    EXPECT_EQ(DensityOf(1866), 1330u);  // maple syrup
+    EXPECT_EQ(DensityOf(1132), 950u);   // vodka
+    EXPECT_EQ(DensityOf(1281), 0u);     // Coca-Cola, near water's density
+    EXPECT_EQ(DensityOf(827), 0u);      // apple pie, per 100 g
+    EXPECT_EQ(DensityOf(-1), 0u);
+    EXPECT_EQ(DensityOf(1'000'000), 0u);
+}
+
+TEST(FoodAmount, AmountForRecordConvertsOnlyAtTheRecordsOwnDensity) {
+    const auto portion = [](std::int32_t index) { return kelvoran::host::SplitFoodRecord(FoodPicker(index))->portion; };
+    const auto syrup = AmountForRecord({30'000'000, kMass}, 1866, portion(1866));
+    ASSERT_TRUE(syrup.has_value());
+    EXPECT_EQ(syrup->grams_per_litre, 1330u);
+    EXPECT_EQ(syrup->amount.micro_units, 22'556'391u);
+    EXPECT_TRUE(syrup->amount.volume);
+
+    const auto cola = AmountForRecord({330'000'000, kVolume}, 1281, portion(1281));
+    ASSERT_TRUE(cola.has_value());
+    EXPECT_EQ(cola->grams_per_litre, 0u);
+    EXPECT_EQ(cola->amount.micro_units, 330'000'000u);
+
+    EXPECT_FALSE(AmountForRecord({200'000'000, kMass}, 1281, portion(1281)));    // no density for Coca-Cola
+    EXPECT_FALSE(AmountForRecord({1'000'000'000, kVolume}, 827, portion(827)));  // none for apple pie
+    const std::basic_string<KelvoranWideChar> odd = {'1', '0', '0', 'k', 'g'};
+    EXPECT_FALSE(AmountForRecord({1, kMass}, 1866, odd));
+    EXPECT_FALSE(AmountForRecord({1, kVolume}, 1866, odd));
 }
 
 }  // namespace
