@@ -17,10 +17,12 @@ bool IsLowSurrogate(KelvoranWideChar unit) { return unit >= 0xDC00 && unit <= 0x
 char ByteOf(char32_t c) { return static_cast<char>(c < 0xFF ? c : 0xFF); }
 
 // Where needle first occurs in haystack, looked for in the bytes of both first; a byte 0xFF stands
-// for every unit above U+00FE, so a place the bytes match is checked in the units.
+// for every unit above U+00FE, so a place the bytes match is checked in the units. Without units
+// (an empty haystack) the haystack is ASCII, and a byte match is a match.
 std::size_t FindFolded(std::u32string_view haystack, std::string_view haystack_bytes, std::u32string_view needle,
                        std::string_view needle_bytes) {
     if (needle.empty()) return 0;
+    if (haystack.empty()) return haystack_bytes.find(needle_bytes);
     for (std::size_t at = haystack_bytes.find(needle_bytes); at != std::string_view::npos;
          at = haystack_bytes.find(needle_bytes, at + 1)) {
         if (haystack.substr(at, needle.size()) == needle) return at;
@@ -60,15 +62,36 @@ SearchQuery SearchQuery::Filter(std::u32string_view text) {
 }
 
 ForgivingSearch::ForgivingSearch() {
+    const SearchIndexData* compiled = CompiledSearchIndex();
+    if (compiled != nullptr) {
+        texts_.reserve(compiled->folded.size());
+        records_.reserve(static_cast<std::size_t>(compiled->record_count));
+    }
     for (std::int32_t index = 0; index >= 0; ++index) {
-        const WideView answer = FoodPicker(index);
-        if (answer == kOutOfRange) break;
-
-        Record record;
-        record.text_begin = texts_.size();
-        record.text_size = answer.size();
+        const KelvoranWideChar* answer = FoodPicker(index);
+        // Its length and its part of the checksum in one pass: this runs for every record at start.
+        std::uint64_t sum = checksum_;
+        const KelvoranWideChar* end = answer;
+        for (; *end != 0; ++end) sum = AddToRecordsChecksum(sum, *end);
+        const WideView text(answer, static_cast<std::size_t>(end - answer));
+        if (text == kOutOfRange) break;
+        checksum_ = AddToRecordsChecksum(sum, 0);
+        records_.push_back(Record{texts_.size(), text.size(), {}, std::nullopt, std::nullopt});
+        texts_ += text;
+    }
+    if (compiled != nullptr && compiled->record_count == record_count() && compiled->records_checksum == checksum_) {
+        folded_bytes_ = compiled->folded;
+        for (std::size_t r = 0; r < records_.size(); ++r) {
+            const FoldedRecord& f = compiled->folded_records[r];
+            records_[r].whole = {f.begin, f.end};
+            records_[r].category = FoldRange{f.begin, f.category_end};
+            records_[r].name = FoldRange{f.name_begin, f.name_end};
+        }
+        return;
+    }
+    for (Record& record : records_) {
+        const WideView answer = WideView(texts_).substr(record.text_begin, record.text_size);
         record.whole.begin = folded_.size();
-        texts_ += answer;
         std::u32string folds;
         for (std::size_t i = 0; i < answer.size();) {
             const std::size_t begin = i;
@@ -79,10 +102,11 @@ ForgivingSearch::ForgivingSearch() {
             folds.clear();
             AppendSearchFold(code_point, folds);
             folded_ += folds;
-            for (const char32_t f : folds) folded_bytes_ += ByteOf(f);
+            for (const char32_t f : folds) own_folded_bytes_ += ByteOf(f);
             sources_.insert(sources_.end(), folds.size(), RecordSpan{begin, i});
         }
         record.whole.end = folded_.size();
+        folded_bytes_ = own_folded_bytes_;
 
         // A field's fold is the run of folded units whose characters lie in the field.
         if (const auto fields = SplitFoodRecord(answer)) {
@@ -99,8 +123,30 @@ ForgivingSearch::ForgivingSearch() {
             record.category = range_of(fields->category);
             record.name = range_of(fields->name);
         }
-        records_.push_back(record);
     }
+}
+
+RecordSpan ForgivingSearch::SourceOf(const Record& record, std::size_t position) const {
+    if (!sources_.empty()) return sources_[position];
+    const std::size_t unit = position - record.whole.begin;
+    return {unit, unit + 1};
+}
+
+std::optional<std::pair<std::string, std::vector<FoldedRecord>>> ForgivingSearch::FoldsAsData() const {
+    std::pair<std::string, std::vector<FoldedRecord>> data;
+    for (const Record& record : records_) {
+        if (!record.category || !record.name || record.category->begin != record.whole.begin) return std::nullopt;
+        for (std::size_t i = record.whole.begin; i < record.whole.end; ++i) {
+            const RecordSpan one_to_one{i - record.whole.begin, i - record.whole.begin + 1};
+            const char32_t unit = folded_.empty() ? static_cast<unsigned char>(folded_bytes_[i]) : folded_[i];
+            if (unit >= 0x80 || !(SourceOf(record, i) == one_to_one)) return std::nullopt;
+        }
+        const auto at = [](std::size_t position) { return static_cast<std::uint32_t>(position); };
+        data.second.push_back({at(record.whole.begin), at(record.category->end), at(record.name->begin),
+                               at(record.name->end), at(record.whole.end)});
+    }
+    data.first.assign(folded_bytes_);
+    return data;
 }
 
 WideView ForgivingSearch::record(std::int32_t index) const {
@@ -127,7 +173,8 @@ std::optional<SearchMatch> ForgivingSearch::MatchAt(const SearchQuery& query, st
     const Record& record = records_[static_cast<std::size_t>(index)];
     const auto range = FieldRange(record, field);
     if (!range) return std::nullopt;
-    const std::u32string_view haystack = std::u32string_view(folded_).substr(range->begin, range->end - range->begin);
+    const std::u32string_view haystack =
+        folded_.empty() ? std::u32string_view() : std::u32string_view(folded_).substr(range->begin, range->end - range->begin);
     const std::string_view haystack_bytes = std::string_view(folded_bytes_).substr(range->begin, range->end - range->begin);
     // Most records hold no term: find them all before anything is allocated.
     std::size_t found[64];
@@ -145,10 +192,10 @@ std::optional<SearchMatch> ForgivingSearch::MatchAt(const SearchQuery& query, st
         const std::size_t first = range->begin + positions[t];
         RecordSpan span;
         if (term.empty()) {
-            const std::size_t at = range->begin < range->end ? sources_[range->begin].begin : 0;
+            const std::size_t at = range->begin < range->end ? SourceOf(record, range->begin).begin : 0;
             span = {at, at};
         } else {
-            span = {sources_[first].begin, sources_[first + term.size() - 1].end};
+            span = {SourceOf(record, first).begin, SourceOf(record, first + term.size() - 1).end};
         }
         match.spans.push_back(span);
     }
@@ -166,7 +213,24 @@ std::optional<SearchMatch> ForgivingSearch::First(const SearchQuery& query, std:
 std::vector<SearchMatch> ForgivingSearch::All(const SearchQuery& query, std::int32_t start, SearchField field,
                                               std::size_t limit) const {
     std::vector<SearchMatch> matches;
-    for (std::int32_t index = std::max(start, 0); index < record_count() && matches.size() < limit; ++index) {
+    start = std::max(start, 0);
+    if (query.folded_terms().size() == 1 && !query.folded_terms()[0].empty()) {
+        // One term: looked for in all the records' bytes at once, each place found checked in its record.
+        const std::string_view needle = query.folded_bytes()[0];
+        if (start >= record_count()) return matches;
+        for (std::size_t at = folded_bytes_.find(needle, records_[static_cast<std::size_t>(start)].whole.begin);
+             at != std::string_view::npos && matches.size() < limit; at = folded_bytes_.find(needle, at + 1)) {
+            const auto after = std::upper_bound(records_.begin(), records_.end(), at,
+                                                [](std::size_t position, const Record& r) { return position < r.whole.begin; });
+            const auto index = static_cast<std::int32_t>(after - records_.begin()) - 1;
+            if (auto match = MatchAt(query, index, field)) {
+                matches.push_back(std::move(*match));
+                at = records_[static_cast<std::size_t>(index)].whole.end - 1;  // on to the next record
+            }
+        }
+        return matches;
+    }
+    for (std::int32_t index = start; index < record_count() && matches.size() < limit; ++index) {
         if (auto match = MatchAt(query, index, field)) matches.push_back(std::move(*match));
     }
     return matches;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/search_index.h"
 #include "host/utf.h"
 
 namespace kelvoran::host {
@@ -62,8 +63,15 @@ struct SearchMatch {
 
 class ForgivingSearch {
   public:
-    // Reads and folds every record (FoodPicker from index 0 until "Out of range").
+    // Reads and folds every record (FoodPicker from index 0 until "Out of range"); the folds come
+    // from the compiled-in index when it was made from these very records.
     ForgivingSearch();
+
+    // A checksum of the records read (host/search_index.h).
+    std::uint64_t records_checksum() const { return checksum_; }
+    // For the index generator: the records' folds as plain data; null when they cannot be (a fold
+    // that is not ASCII, or a character that does not fold to one unit).
+    std::optional<std::pair<std::string, std::vector<FoldedRecord>>> FoldsAsData() const;
 
     std::int32_t record_count() const { return static_cast<std::int32_t>(records_.size()); }
     // The record as FoodPicker gives it; empty outside 0 to record_count() - 1.
@@ -95,12 +103,21 @@ class ForgivingSearch {
     };
 
     std::optional<FoldRange> FieldRange(const Record& record, SearchField field) const;
+    // The character of its record that unit position of folded_ folds.
+    RecordSpan SourceOf(const Record& record, std::size_t position) const;
 
     WideString texts_;                   // every record, one after the other
-    std::u32string folded_;              // every record's fold, one after the other
-    std::string folded_bytes_;           // the same, each unit above U+00FE as 0xFF: searched first, fast
-    std::vector<RecordSpan> sources_;    // for each unit of folded_, the character of its record it folds
+    // Every record's fold, one after the other; empty when the compiled-in folds are used, which
+    // are ASCII, so that their bytes are the units.
+    std::u32string folded_;
+    // The same as bytes, each unit above U+00FE as 0xFF: searched first, fast.
+    std::string own_folded_bytes_;
+    std::string_view folded_bytes_;
+    // For each unit of folded_, the character of its record it folds; empty when each record's
+    // units fold one to one, as the compiled index's do.
+    std::vector<RecordSpan> sources_;
     std::vector<Record> records_;
+    std::uint64_t checksum_ = kRecordsChecksumStart;
 };
 
 }  // namespace kelvoran::host

@@ -127,136 +127,260 @@ struct WordMatch {
     Kind kind = Kind::kExact;
 };
 
-// A distinct word of the records, or two neighbouring words run together ("hashbrowns").
-struct IndexTerm {
-    std::u32string text;
-    std::u32string singular;
-    std::uint32_t letters = 0;           // of text: a set of code points modulo 32
-    std::uint32_t singular_letters = 0;
-    std::uint32_t first_occurrence = 0;  // in the index's occurrences
-    std::uint32_t occurrence_count = 0;
-    bool joined = false;
+// A term as the matching reads it.
+struct TermView {
+    std::u32string_view text;
+    std::u32string_view singular;
+    std::uint32_t letters;
+    std::uint32_t singular_letters;
 };
 
 }  // namespace
 
+// The index's arrays (host/search_index.h): the compiled-in ones, or built here and owned.
 struct RankedSearch::Index {
-    using Term = IndexTerm;
-    struct Occurrence {
-        std::int32_t record;
-        std::uint32_t word;  // the first record word it covers, in words
-        std::uint8_t width;  // 1, or 2 for a joined term
-    };
-    struct Word {
-        RecordSpan span;
-        Field field;
-        std::uint8_t position;  // among the words of its field
-        bool optional;
-    };
-    struct RecordWords {
-        std::uint32_t first = 0;  // in words
-        std::uint32_t count = 0;
-        std::uint32_t first_name_word = 0;  // the name's words follow the category's
-    };
+    SearchIndexData data;
 
-    std::vector<Term> terms;
-    // Terms by their first code point (below U+0080; the rest share the last list), and the terms of
-    // one word by their length, for the typos: the few terms a search word can match are found fast.
-    std::vector<std::vector<std::uint32_t>> by_start = std::vector<std::vector<std::uint32_t>>(129);
-    std::vector<std::uint32_t> words_by_length;
-    std::vector<std::uint32_t> first_of_length;  // in words_by_length, for each length and one past
-    std::unordered_map<std::u32string, std::uint32_t> term_ids;
-    std::vector<Occurrence> occurrences;  // grouped by term
-    std::vector<Word> words;
-    std::vector<RecordWords> records;
-
-    std::size_t bytes() const {
-        std::size_t total = terms.capacity() * sizeof(Term) + occurrences.capacity() * sizeof(Occurrence) +
-                            words.capacity() * sizeof(Word) + records.capacity() * sizeof(RecordWords);
-        for (const Term& term : terms) {
-            total += (term.text.capacity() + term.singular.capacity()) * sizeof(char32_t);
-        }
-        for (const auto& list : by_start) total += list.capacity() * sizeof(std::uint32_t);
-        total += (words_by_length.capacity() + first_of_length.capacity()) * sizeof(std::uint32_t);
-        // The map's nodes: a key and a value each, and a bucket.
-        total += term_ids.size() * (sizeof(std::u32string) + sizeof(std::uint32_t) + 2 * sizeof(void*)) +
-                 term_ids.bucket_count() * sizeof(void*);
-        return total;
+    TermView term(std::uint32_t t) const {
+        const IndexTerm& term = data.terms[t];
+        return {data.pool.substr(term.text, term.text_size),
+                data.pool.substr(term.singular, term.singular_size), term.letters, term.singular_letters};
     }
+    // The index of the term with this text, if there is one.
+    std::optional<std::uint32_t> Find(std::u32string_view text) const {
+        const auto found = std::lower_bound(data.terms_by_text.begin(), data.terms_by_text.end(), text,
+                                            [&](std::uint32_t t, std::u32string_view x) { return term(t).text < x; });
+        if (found == data.terms_by_text.end() || term(*found).text != text) return std::nullopt;
+        return *found;
+    }
+
+    // What a built index owns.
+    std::u32string pool;
+    std::vector<IndexTerm> terms;
+    std::vector<IndexOccurrence> occurrences;
+    std::vector<IndexWord> words;
+    std::vector<IndexRecord> records;
+    std::vector<std::uint32_t> terms_by_start, first_of_start, words_by_length, first_of_length, terms_by_text;
 };
 
 RankedSearch::~RankedSearch() = default;
 
-RankedSearch::RankedSearch() {
+namespace {
+
+std::unique_ptr<RankedSearch::Index> CompiledIndexFor(const ForgivingSearch& records) {
+    const SearchIndexData* compiled = CompiledSearchIndex();
+    if (compiled == nullptr || compiled->record_count != records.record_count() ||
+        compiled->records_checksum != records.records_checksum()) {
+        return nullptr;
+    }
+    auto index = std::make_unique<RankedSearch::Index>();
+    index->data = *compiled;
+    return index;
+}
+
+}  // namespace
+
+RankedSearch::RankedSearch() : index_(CompiledIndexFor(forgiving_)), index_is_compiled_(index_ != nullptr) {
+    if (index_is_compiled_) return;
     auto index = std::make_unique<Index>();
-    std::unordered_map<std::u32string, std::uint32_t>& term_ids = index->term_ids;
-    std::vector<std::pair<std::uint32_t, Index::Occurrence>> found;  // term, occurrence
+    std::unordered_map<std::u32string, std::uint32_t> term_ids;
+    std::vector<std::pair<std::uint32_t, IndexOccurrence>> found;  // term, occurrence
+    const auto add_to_pool = [&](std::u32string_view text) {
+        const auto at = static_cast<std::uint32_t>(index->pool.size());
+        index->pool += text;
+        return at;
+    };
     const auto term_of = [&](std::u32string text, bool joined) {
         const auto [it, added] = term_ids.try_emplace(std::move(text), static_cast<std::uint32_t>(index->terms.size()));
         if (added) {
-            Index::Term term;
-            term.text = it->first;
-            term.singular = SingularOf(term.text);
-            term.letters = LettersOf(term.text);
-            term.singular_letters = LettersOf(term.singular);
-            term.joined = joined;
-            index->terms.push_back(std::move(term));
+            const std::u32string singular = SingularOf(it->first);
+            IndexTerm term{};
+            term.text = add_to_pool(it->first);
+            term.text_size = static_cast<std::uint8_t>(it->first.size());
+            term.singular = add_to_pool(singular);
+            term.singular_size = static_cast<std::uint8_t>(singular.size());
+            term.joined = joined ? 1 : 0;
+            term.letters = LettersOf(it->first);
+            term.singular_letters = LettersOf(singular);
+            index->terms.push_back(term);
         }
         return it->second;
     };
 
-    for (std::int32_t r = 0; r < forgiving_.record_count(); ++r) {
+    for (std::int32_t r = 0; r < forgiving_.record_count() && r <= UINT16_MAX; ++r) {
         const WideView record = forgiving_.record(r);
-        Index::RecordWords entry;
-        entry.first = static_cast<std::uint32_t>(index->words.size());
+        IndexRecord entry{static_cast<std::uint32_t>(index->words.size()), 0, 0};
+        std::size_t count = 0;  // the record's words so far
         if (const auto fields = SplitFoodRecord(record)) {
             for (const Field field : {Field::kCategory, Field::kName}) {
-                if (field == Field::kName) entry.first_name_word = static_cast<std::uint32_t>(index->words.size());
-                const std::vector<Token> tokens = SplitRecordField(
+                if (field == Field::kName) entry.first_name_word = static_cast<std::uint8_t>(count);
+                std::vector<Token> tokens = SplitRecordField(
                     record, field == Field::kName ? fields->name : fields->category, field == Field::kCategory);
-                for (std::size_t t = 0; t < tokens.size() && t < 255; ++t) {
-                    const auto word = static_cast<std::uint32_t>(index->words.size());
-                    index->words.push_back({RecordSpan{tokens[t].begin, tokens[t].end}, field,
-                                            static_cast<std::uint8_t>(t), tokens[t].optional});
-                    found.push_back({term_of(tokens[t].folded, false), {r, word, 1}});
+                for (std::size_t t = 0; t < tokens.size() && count < 255; ++t, ++count) {
+                    tokens[t].folded.resize(std::min<std::size_t>(tokens[t].folded.size(), 127));
+                    index->words.push_back({static_cast<std::uint16_t>(tokens[t].begin), static_cast<std::uint16_t>(tokens[t].end),
+                                            static_cast<std::uint8_t>(field), static_cast<std::uint8_t>(t),
+                                            static_cast<std::uint8_t>(tokens[t].optional ? 1 : 0)});
+                    const auto word = static_cast<std::uint8_t>(count);
+                    const auto record_index = static_cast<std::uint16_t>(r);
+                    found.push_back({term_of(tokens[t].folded, false), {record_index, word, 1}});
                     if (t > 0 && !tokens[t].optional && !tokens[t - 1].optional) {
-                        found.push_back({term_of(tokens[t - 1].folded + tokens[t].folded, true), {r, word - 1, 2}});
+                        found.push_back({term_of(tokens[t - 1].folded + tokens[t].folded, true),
+                                         {record_index, static_cast<std::uint8_t>(word - 1), 2}});
                     }
                 }
             }
         }
-        entry.count = static_cast<std::uint32_t>(index->words.size()) - entry.first;
+        entry.word_count = static_cast<std::uint8_t>(count);
         index->records.push_back(entry);
     }
     // Occurrences grouped by term, in record order within each.
     for (const auto& [term, occurrence] : found) ++index->terms[term].occurrence_count;
     std::uint32_t next = 0;
-    for (Index::Term& term : index->terms) {
+    for (IndexTerm& term : index->terms) {
         term.first_occurrence = next;
         next += term.occurrence_count;
     }
-    for (std::uint32_t t = 0; t < index->terms.size(); ++t) {
-        const char32_t first = index->terms[t].text[0];
-        index->by_start[first < 128 ? first : 128].push_back(t);
-        if (!index->terms[t].joined) index->words_by_length.push_back(t);
-    }
-    std::stable_sort(index->words_by_length.begin(), index->words_by_length.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return index->terms[a].text.size() < index->terms[b].text.size();
-    });
-    for (std::size_t length = 0, i = 0; length <= kLongestSearchWord + 8; ++length) {
-        while (i < index->words_by_length.size() && index->terms[index->words_by_length[i]].text.size() < length) ++i;
-        index->first_of_length.push_back(static_cast<std::uint32_t>(i));
-    }
-    index->first_of_length.push_back(static_cast<std::uint32_t>(index->words_by_length.size()));
     index->occurrences.resize(found.size());
     std::vector<std::uint32_t> filled(index->terms.size(), 0);
     for (const auto& [term, occurrence] : found) {
         index->occurrences[index->terms[term].first_occurrence + filled[term]++] = occurrence;
     }
+    // The lookups' orders.
+    const auto text_of = [&](std::uint32_t t) {
+        return std::u32string_view(index->pool).substr(index->terms[t].text, index->terms[t].text_size);
+    };
+    const auto start_of = [&](std::uint32_t t) {
+        const char32_t first = text_of(t)[0];
+        return first < 128 ? first : 128;
+    };
+    std::vector<std::uint32_t> all(index->terms.size());
+    for (std::uint32_t t = 0; t < all.size(); ++t) all[t] = t;
+    index->terms_by_start = all;
+    std::stable_sort(index->terms_by_start.begin(), index->terms_by_start.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return start_of(a) < start_of(b); });
+    for (std::uint32_t start = 0, i = 0; start <= 129; ++start) {
+        while (i < all.size() && start_of(index->terms_by_start[i]) < start) ++i;
+        index->first_of_start.push_back(i);
+    }
+    for (const std::uint32_t t : all) {
+        if (!index->terms[t].joined) index->words_by_length.push_back(t);
+    }
+    std::stable_sort(index->words_by_length.begin(), index->words_by_length.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return text_of(a).size() < text_of(b).size(); });
+    for (std::size_t length = 0, i = 0; length <= kLongestSearchWord + 9; ++length) {
+        while (i < index->words_by_length.size() && text_of(index->words_by_length[i]).size() < length) ++i;
+        index->first_of_length.push_back(static_cast<std::uint32_t>(i));
+    }
+    index->terms_by_text = all;
+    std::sort(index->terms_by_text.begin(), index->terms_by_text.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return text_of(a) < text_of(b); });
+
+    SearchIndexData& data = index->data;
+    data.pool = index->pool;
+    data.record_count = forgiving_.record_count();
+    data.records_checksum = forgiving_.records_checksum();
+    data.terms = index->terms;
+    data.occurrences = index->occurrences;
+    data.words = index->words;
+    data.records = index->records;
+    data.terms_by_start = index->terms_by_start;
+    data.first_of_start = index->first_of_start;
+    data.words_by_length = index->words_by_length;
+    data.first_of_length = index->first_of_length;
+    data.terms_by_text = index->terms_by_text;
     index_ = std::move(index);
 }
 
-std::size_t RankedSearch::index_bytes() const { return index_->bytes(); }
+namespace {
+
+// A C++ string literal of ASCII text (with prefix, "U" for char32_t), in lines of at most 100 characters.
+std::string Literal(std::string_view text, const char* prefix = "") {
+    std::string out = "\n    " + std::string(prefix) + "\"";
+    std::size_t line = 0;
+    for (const char c : text) {
+        if (line >= 100) {
+            out += "\"\n    \"";
+            line = 0;
+        }
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+        ++line;
+    }
+    return out + "\"";
+}
+
+template <typename Item, typename Write>
+std::string ArrayOf(const char* type, const char* name, std::span<const Item> items, Write write) {
+    std::string out = "constexpr " + std::string(type) + " " + name + "[] = {\n";
+    for (const Item& item : items) out += "    " + write(item) + ",\n";
+    if (items.empty()) out += "    {},\n";
+    return out + "};\n";
+}
+
+std::string Numbers(std::initializer_list<std::uint64_t> numbers) {
+    std::string out = "{";
+    for (const std::uint64_t n : numbers) out += (out.size() > 1 ? ", " : "") + std::to_string(n);
+    return out + "}";
+}
+
+}  // namespace
+
+std::string RankedSearch::CompiledIndexSource() const {
+    std::string out =
+        "// Generated by host/search_index_gen.cpp from the records the library gives: do not edit.\n"
+        "#include \"host/search_index.h\"\n\nnamespace kelvoran::host {\n\n";
+    const auto folds = forgiving_.FoldsAsData();
+    const std::u32string_view pool = index_->data.pool;
+    const bool ascii = std::all_of(pool.begin(), pool.end(), [](char32_t c) { return c < 0x80; });
+    if (!folds || !ascii) {
+        return out + "// These records cannot be compiled in: the searches index them when they start.\n"
+                     "const SearchIndexData* CompiledSearchIndex() { return nullptr; }\n\n}  // namespace kelvoran::host\n";
+    }
+    const SearchIndexData& d = index_->data;
+    const auto list = [](std::span<const std::uint32_t> ids) {
+        std::string text = "{";
+        for (std::size_t i = 0; i < ids.size(); ++i) text += (i % 16 == 0 ? "\n    " : " ") + std::to_string(ids[i]) + ",";
+        return text + "\n}";
+    };
+    out += "namespace {\n\n";
+    out += "constexpr char kFolded[] =" + Literal(folds->first) + ";\n";
+    out += ArrayOf<FoldedRecord>("FoldedRecord", "kFoldedRecords", folds->second, [](const FoldedRecord& r) {
+        return Numbers({r.begin, r.category_end, r.name_begin, r.name_end, r.end});
+    });
+    out += "constexpr char32_t kPool[] =" + Literal(std::string(pool.begin(), pool.end()), "U") + ";\n";
+    out += ArrayOf<IndexTerm>("IndexTerm", "kTerms", d.terms, [](const IndexTerm& t) {
+        return Numbers({t.text, t.singular, t.text_size, t.singular_size, t.joined, t.letters, t.singular_letters,
+                        t.first_occurrence, t.occurrence_count});
+    });
+    out += ArrayOf<IndexOccurrence>("IndexOccurrence", "kOccurrences", d.occurrences, [](const IndexOccurrence& o) {
+        return Numbers({o.record, o.word, o.width});
+    });
+    out += ArrayOf<IndexWord>("IndexWord", "kWords", d.words, [](const IndexWord& w) {
+        return Numbers({w.begin, w.end, w.field, w.position, w.optional});
+    });
+    out += ArrayOf<IndexRecord>("IndexRecord", "kRecords", d.records, [](const IndexRecord& r) {
+        return Numbers({r.first_word, r.word_count, r.first_name_word});
+    });
+    const std::pair<const char*, std::span<const std::uint32_t>> lists[] = {
+        {"kTermsByStart", d.terms_by_start},   {"kFirstOfStart", d.first_of_start},   {"kWordsByLength", d.words_by_length},
+        {"kFirstOfLength", d.first_of_length}, {"kTermsByText", d.terms_by_text}};
+    for (const auto& [name, ids] : lists) out += "constexpr std::uint32_t " + std::string(name) + "[] = " + list(ids) + ";\n";
+    out += "\nconstexpr SearchIndexData kIndex{" + std::to_string(d.record_count) + ", " +
+           std::to_string(d.records_checksum) + "ull,\n    {kFolded, sizeof kFolded - 1}, kFoldedRecords,\n" +
+           "    {kPool, sizeof kPool - 1}, kTerms, kOccurrences, kWords, kRecords,\n" +
+           "    kTermsByStart, kFirstOfStart, kWordsByLength, kFirstOfLength, kTermsByText};\n\n";
+    return out + "}  // namespace\n\nconst SearchIndexData* CompiledSearchIndex() { return &kIndex; }\n\n"
+                 "}  // namespace kelvoran::host\n";
+}
+
+std::size_t RankedSearch::index_bytes() const {
+    const SearchIndexData& d = index_->data;
+    return d.pool.size() * sizeof(char32_t) + d.terms.size_bytes() + d.occurrences.size_bytes() +
+           d.words.size_bytes() + d.records.size_bytes() + d.terms_by_start.size_bytes() +
+           d.first_of_start.size_bytes() + d.words_by_length.size_bytes() + d.first_of_length.size_bytes() +
+           d.terms_by_text.size_bytes();
+}
 
 namespace {
 
@@ -274,7 +398,7 @@ struct SearchWord {
 // How word matches a term beginning with its own first letter, without typos: the same word, the
 // other number of a regular noun, or the beginning of the term; or a last word being typed with a
 // typo (but its first letter right): "straberr".
-std::optional<WordMatch> MatchSameStart(const SearchWord& word, const IndexTerm& term) {
+std::optional<WordMatch> MatchSameStart(const SearchWord& word, const TermView& term) {
     const std::u32string_view q = word.folded;
     const std::u32string_view t = term.text;
     const std::size_t difference = t.size() > q.size() ? t.size() - q.size() : q.size() - t.size();
@@ -295,7 +419,7 @@ std::optional<WordMatch> MatchSameStart(const SearchWord& word, const IndexTerm&
 }
 
 // How word matches a term with typos, the term or its singular against the word or its singular.
-std::optional<WordMatch> MatchWithTypos(const SearchWord& word, const IndexTerm& term) {
+std::optional<WordMatch> MatchWithTypos(const SearchWord& word, const TermView& term) {
     const std::size_t allowance = TypoAllowance(word.folded.size());
     // Each edit brings in at most one letter the other word lacks: most terms fail on their letters.
     const auto near = [allowance](std::uint32_t a, std::uint32_t b) {
@@ -393,7 +517,8 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
     }
 
     std::vector<RankedMatch> ranked;
-    std::vector<bool> answered(index.records.size(), false);
+    const SearchIndexData& data = index.data;
+    std::vector<bool> answered(data.records.size(), false);
     if (!words.empty()) {
         const std::size_t n = words.size();
         // Every term each word (and each pair of neighbours run together) matches.
@@ -409,26 +534,27 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
             pair.listed_forms = ListedFormsOf(pair.folded);
             pair.last = words[j + 1].last;
         }
-        std::vector<std::uint32_t> seen(index.terms.size(), 0);  // the last search word that matched each term
+        std::vector<std::uint32_t> seen(data.terms.size(), 0);  // the last search word that matched each term
         std::uint32_t stamp = 0;
         // Two search words run together are a spacing, not a typo: they match single words without typos.
         const auto match_terms = [&](const SearchWord& word, bool pair,
                                      std::vector<std::pair<std::uint32_t, WordMatch>>& matched) {
             ++stamp;
             const auto add = [&](std::uint32_t t, const WordMatch& match) {
-                if (seen[t] == stamp || (pair && index.terms[t].joined)) return;
+                if (seen[t] == stamp || (pair && data.terms[t].joined)) return;
                 seen[t] = stamp;
                 matched.push_back({t, match});
             };
             const char32_t first = word.folded[0];
-            for (const std::uint32_t t : index.by_start[first < 128 ? first : 128]) {
-                if (index.terms[t].text[0] != first) continue;
-                if (const auto match = MatchSameStart(word, index.terms[t])) add(t, *match);
+            const std::size_t list = first < 128 ? first : 128;
+            for (std::uint32_t i = data.first_of_start[list]; i < data.first_of_start[list + 1]; ++i) {
+                const std::uint32_t t = data.terms_by_start[i];
+                const TermView term = index.term(t);
+                if (term.text[0] != first) continue;
+                if (const auto match = MatchSameStart(word, term)) add(t, *match);
             }
             for (const std::u32string_view form : word.listed_forms) {
-                if (const auto it = index.term_ids.find(std::u32string(form)); it != index.term_ids.end()) {
-                    add(it->second, WordMatch{0, Kind::kForm});
-                }
+                if (const auto t = index.Find(form)) add(*t, WordMatch{0, Kind::kForm});
             }
             // Typos are looked for only where the word matches nothing as typed: a word that is in
             // the records means what it says ("pigs" is no typo for "pies").
@@ -441,11 +567,11 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
             if (allowance == 0 || pair) return;
             // A typo moves the length by the allowance at most, a singular by three more.
             const std::size_t shortest = word.folded.size() > allowance + 3 ? word.folded.size() - allowance - 3 : 0;
-            const std::size_t longest = std::min(word.folded.size() + allowance + 3, index.first_of_length.size() - 2);
-            for (std::uint32_t i = index.first_of_length[shortest]; i < index.first_of_length[longest + 1]; ++i) {
-                const std::uint32_t t = index.words_by_length[i];
+            const std::size_t longest = std::min(word.folded.size() + allowance + 3, data.first_of_length.size() - 2);
+            for (std::uint32_t i = data.first_of_length[shortest]; i < data.first_of_length[longest + 1]; ++i) {
+                const std::uint32_t t = data.words_by_length[i];
                 if (seen[t] == stamp) continue;
-                if (const auto match = MatchWithTypos(word, index.terms[t])) add(t, *match);
+                if (const auto match = MatchWithTypos(word, index.term(t))) add(t, *match);
             }
         };
         for (std::size_t j = 0; j < n; ++j) {
@@ -460,7 +586,7 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
         }
 
         // The best hit of each word in each record that any word meets.
-        std::vector<std::int32_t> slot_of(index.records.size(), -1);
+        std::vector<std::int32_t> slot_of(data.records.size(), -1);
         std::vector<std::int32_t> touched;
         std::vector<WordHit> hits;  // n per touched record
         std::vector<WordHit> pair_hits;
@@ -477,13 +603,15 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
                                 bool pair) {
             for (std::size_t j = 0; j < n; ++j) {
                 for (const auto& [t, match] : terms[j]) {
-                    const Index::Term& term = index.terms[t];
+                    const IndexTerm& term = data.terms[t];
                     for (std::uint32_t o = 0; o < term.occurrence_count; ++o) {
-                        const Index::Occurrence& occurrence = index.occurrences[term.first_occurrence + o];
+                        const IndexOccurrence& occurrence = data.occurrences[term.first_occurrence + o];
                         if (occurrence.record < from) continue;
-                        const Index::Word& word = index.words[occurrence.word];
-                        if (!wanted_field(word.field)) continue;
-                        WordHit hit{true, match, word.field, word.position, occurrence.width, occurrence.word, pair};
+                        const std::uint32_t at = data.records[occurrence.record].first_word + occurrence.word;
+                        const IndexWord& word = data.words[at];
+                        const auto field = static_cast<Field>(word.field);
+                        if (!wanted_field(field)) continue;
+                        WordHit hit{true, match, field, word.position, occurrence.width, at, pair};
                         WordHit& best = (pair ? pair_hits : hits)[slot(occurrence.record) + j];
                         if (Better(hit, best)) best = hit;
                     }
@@ -514,8 +642,8 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
             }
             Score score;
             score.index = record;
-            const Index::RecordWords& words_of = index.records[static_cast<std::size_t>(record)];
-            std::vector<bool> covered(words_of.count, false);
+            const IndexRecord& words_of = data.records[static_cast<std::size_t>(record)];
+            std::vector<bool> covered(words_of.word_count, false);
             bool all_in_name = true, all_whole = true;  // whole: no word matched as a prefix
             for (std::size_t j = 0; j < n; ++j) {
                 const WordHit& hit = chosen[j];
@@ -531,10 +659,10 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
                 } else if (!words[j].optional) {
                     all_in_name = false;
                 }
-                for (std::uint32_t w = hit.word; w < hit.word + hit.width; ++w) covered[w - words_of.first] = true;
-                const Index::Word& first = index.words[hit.word];
-                const Index::Word& last = index.words[hit.word + hit.width - 1];
-                score.spans.push_back({first.span.begin, last.span.end});
+                for (std::uint32_t w = hit.word; w < hit.word + hit.width; ++w) covered[w - words_of.first_word] = true;
+                const IndexWord& first = data.words[hit.word];
+                const IndexWord& last = data.words[hit.word + hit.width - 1];
+                score.spans.push_back({first.begin, last.end});
             }
             // Order and neighbourhood of consecutive words that matched in one field.
             for (std::size_t j = 0; j + 1 < n; ++j) {
@@ -548,10 +676,11 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
             // (the words this record matched, that is: more matched words rank first anyway).
             std::uint32_t name_words = 0, name_covered = 0;
             bool prefix_of_name = true;  // the covered name words are its first ones
-            for (std::uint32_t w = words_of.first_name_word; w < words_of.first + words_of.count; ++w) {
-                if (index.words[w].optional) continue;
+            for (std::uint32_t w = words_of.first_word + words_of.first_name_word;
+                 w < words_of.first_word + words_of.word_count; ++w) {
+                if (data.words[w].optional) continue;
                 ++name_words;
-                const bool is_covered = covered[w - words_of.first];
+                const bool is_covered = covered[w - words_of.first_word];
                 if (is_covered) {
                     if (name_covered + 1 != name_words) prefix_of_name = false;
                     ++name_covered;

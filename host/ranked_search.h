@@ -72,13 +72,21 @@ class RankedSearch {
     RankedAnswer Search(std::u32string_view text, const RankedSearchOptions& options = {}) const;
 
     const ForgivingSearch& forgiving() const { return forgiving_; }
+    // C++ source that compiles this search's records and index in (host/search_index.h), for the
+    // generator; it defines no index when the records cannot be held so (a fold that is not ASCII).
+    std::string CompiledIndexSource() const;
+    // Whether the records and index came compiled in (host/search_index.h) rather than built at start.
+    bool uses_compiled_index() const { return index_is_compiled_; }
     // Bytes the word index holds beyond the records' folds, for the benchmarks.
     std::size_t index_bytes() const;
 
-  private:
+    // The word index, defined where it is built and read.
     struct Index;
+
+  private:
     ForgivingSearch forgiving_;
     std::unique_ptr<const Index> index_;
+    bool index_is_compiled_ = false;
 };
 
 }  // namespace kelvoran::host

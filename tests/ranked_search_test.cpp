@@ -43,6 +43,11 @@ std::vector<std::string> TopNames(const std::string& query, std::size_t count) {
     return names;
 }
 
+// The same tests run over the compiled-in index and over one built at start (KELVORAN_COMPILED_INDEX).
+TEST(RankedSearch, IndexComesFromWhereTheBuildSays) {
+    EXPECT_EQ(Ranked().uses_compiled_index(), KELVORAN_COMPILED_INDEX != 0);
+}
+
 TEST(WordForms, PluralsSpellingsAndTypos) {
     const struct {
         const char32_t* a;
