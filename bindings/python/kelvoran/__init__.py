@@ -192,7 +192,7 @@ def _long_answer(address: int) -> str:
         end = address + len(data)
         data += ctypes.string_at(end, min(_READ_BYTES, _PAGE_BYTES - end % _PAGE_BYTES))
         nul = data.find(b"\0\0")
-        while nul % 2:  # the NUL unit is two zero bytes at an even offset
+        while nul > 0 and nul % 2:  # the NUL unit is two zero bytes at an even offset
             nul = data.find(b"\0\0", nul + 1)
         if nul >= 0:
             return _decode_utf16(data[:nul], "surrogatepass", True)[0]
