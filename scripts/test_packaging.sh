@@ -185,7 +185,7 @@ contents_of() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|'
 declare -A section=([libkelvoran1]=libs [libkelvoran-dev]=libdevel [kelvoran]=utils [python3-kelvoran]=python)
 # The library is installed for each architecture side by side; the command serves any architecture's
 # scripts; the Python module loads the library into Python, so it has the interpreter's architecture.
-declare -A multi_arch=([libkelvoran1]=same [libkelvoran-dev]=same [kelvoran]=foreign [python3-kelvoran]="")
+declare -A multi_arch=([libkelvoran1]=same [libkelvoran-dev]=same [kelvoran]=foreign [python3-kelvoran]=no)
 declare -A depends_on=(  # dependencies each package must name, ";" between them; a version only where given
   [libkelvoran1]="libc6"
   [libkelvoran-dev]="libkelvoran1 (= $version)"
@@ -261,6 +261,7 @@ for package in libkelvoran1 kelvoran; do
   rm -rf "$work/x" && dpkg-deb -x "$(deb_of "$package")" "$work/x"
   wanted=$(find "$work/x" -type f -exec file {} + | sed -n 's/.*ELF.*BuildID\[sha1\]=\([0-9a-f]*\).*/\1/p' |
     sed 's|^\(..\)\(.*\)|/usr/lib/debug/.build-id/\1/\2.debug|' | sort)
+  [ -n "$wanted" ] || wanted="(no ELF file with a build ID in $package)"
   check "$package-dbgsym: debug information for each ELF file of $package" "$wanted" \
     "$(contents_of "$dbgsym" | grep '^/usr/lib/debug/.build-id/.*\.debug$' | sort)"
   check_true "$package-dbgsym: depends on $package of the same version" \
@@ -308,7 +309,7 @@ purge_and_check() {
     left+=("$path")
   done <<<"$listed"
   left+=($(dpkg-query -W -f='${Package}:${Status}\n' "$@" 2>/dev/null | grep -v 'not-installed$' || true))
-  check "$1: purge leaves nothing behind" "" "$(printf '%s\n' "${left[@]}" | sed '/^$/d')"
+  check "$*: purge leaves nothing behind" "" "$(printf '%s\n' "${left[@]}" | sed '/^$/d')"
 }
 
 if [ "$(id -u)" -ne 0 ]; then
