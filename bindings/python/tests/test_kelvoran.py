@@ -136,6 +136,21 @@ class MainExamplesTest(unittest.TestCase):
             with self.subTest(index=index):
                 self.assertEqual(kelvoran.Record(index, *fields), kelvoran.get(index))
 
+    def test_records_that_do_not_split_are_errors(self):
+        cases = [  # index, record: what a library whose table differs could give
+            (0, "Fruits,Applesauce,100g,62 cal,260 kJ"),         # not the label of index 0
+            (0, "CannedFruit,Applesauce,100g,62 cal"),          # a field short
+            (0, "CannedFruit,,100g,62 cal,260 kJ"),             # no food name
+            (0, "CannedFruit,Applesauce,100 g,62 cal,260 kJ"),  # no such portion
+            (0, "CannedFruit,Applesauce,100g,062 cal,260 kJ"),  # a leading zero
+            (0, "CannedFruit,Applesauce,100g,62 cal,260 kJ "),  # something after the last field
+            (2225, "Spreads,Wild Honey,100g,286 cal,1201 kJ"),  # past the catalogue's last index
+        ]
+        for index, record in cases:
+            with self.subTest(record=record):
+                with self.assertRaisesRegex(RuntimeError, f"cannot split record {index}"):
+                    kelvoran._split(index, record)
+
     def test_answers_at_the_edges(self):
         cases = [
             ("find past the end", lambda: kelvoran.find("apple", 2225), None),
