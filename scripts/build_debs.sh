@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Builds the Debian packages libkelvoran1, libkelvoran-dev, kelvoran and python3-kelvoran with
-# dpkg-buildpackage, from a copy of this tree that has packaging/debian as its debian/ folder.
-# The packages land in build/debs/. Installs what the build needs when run as root.
+# Builds the Debian packages libkelvoran1, libkelvoran-dev, kelvoran and python3-kelvoran, and the
+# debug-symbol packages libkelvoran1-dbgsym and kelvoran-dbgsym, with dpkg-buildpackage, from a
+# copy of this tree that has packaging/debian as its debian/ folder. The build runs the test suite unless
+# DEB_BUILD_OPTIONS holds nocheck. The packages land in build/debs/. Installs what the build needs when
+# run as root.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/packages.sh
 
-require_groups packaging
-if [ -n "$(missing_group packaging)" ]; then
-  echo "build_debs.sh: missing packages: $(missing_group packaging) (run as root to install them)" >&2
+require_groups core packaging  # core holds the libraries the build and its tests need
+missing="$(missing_group core) $(missing_group packaging)"
+if [ -n "${missing// /}" ]; then
+  echo "build_debs.sh: missing packages: $missing (run as root to install them)" >&2
   exit 1
 fi
 

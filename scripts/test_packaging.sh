@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Checks the library as others get it. Installed into a temporary prefix, it serves a C host built
-# through pkg-config, a C++ host built through find_package and the Python module. As Debian packages
-# (scripts/build_debs.sh), each of libkelvoran1, libkelvoran-dev, kelvoran and python3-kelvoran passes
-# lintian, installs with only its dependencies, does its job there, and purges without a trace.
+# through pkg-config, a C++ host built through find_package, the Python module and the command's
+# examples: the packages' own tests (packaging/debian/tests), pointed at the prefix. As Debian packages
+# (scripts/build_debs.sh, which runs the test suite in the package build), each of libkelvoran1,
+# libkelvoran-dev, kelvoran and python3-kelvoran passes lintian, installs with only its dependencies,
+# does its job there, and purges without a trace; the debug-symbol packages hold the debug information
+# of what they stand beside; autopkgtest runs the packages' tests against all four installed.
 # Builds in build/packaging (the packaging preset) and build/debs. Installing packages needs root.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -12,6 +15,8 @@ require_groups_or_skip packaging "install and package tests"
 
 # Only what the steps below set may point the hosts at a library.
 unset LD_LIBRARY_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH PYTHONPATH KELVORAN_LIBRARY KELVORAN_COMMAND
+# The package build runs the test suite whatever the caller's options.
+unset DEB_BUILD_OPTIONS DEB_BUILD_PROFILES
 
 echo "== packaging: configure, build"
 cmake --preset packaging >/dev/null
@@ -63,54 +68,20 @@ check_true() {
   if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
 }
 
-# What the hosts must print, read from the list the table is generated from (line N+1 is record N).
+# What the command must print, read from the list the table is generated from (line N+1 is record N).
 record() { sed -n "$(($1 + 1))p" "$foods"; }
-expected_records() {
-  for index in "$@"; do
-    if [ "$index" -ge 0 ] && [ "$index" -lt "$(wc -l <"$foods")" ]; then record "$index"; else echo "Out of range"; fi
-  done
-}
-expected_first_match() {  # TEXT START: the first record at or after START containing TEXT, a to z case ignored
-  LC_ALL=C awk -v text="$1" -v start="$2" '
-    NR - 1 >= start && index(toupper($0), toupper(text)) { print NR - 1 "-" $0; found = 1; exit }
-    END { if (!found) print "NOT FOUND!" }' "$foods"
-}
 
-record_indices=(0 154 193 2224 2225 -1)  # first, with ö, with ’, last, just past the end, negative
-match_cases=("apple 0" "apple 1" "PINE 7" "jUiCe 1000" "zzzz 0" "apple 2225")
-
-# The two hosts, built and run outside the source tree; the caller sets what points them at the library.
-check_hosts() {
-  local where=$1 cmake_prefix=$2
-  rm -rf "$work/c" "$work/cmake"
-  cp -r tests/consumers/c "$work/c"
-  if make -s -C "$work/c" >"$work/c.log" 2>&1; then
-    check "$where: C host via pkg-config prints records" \
-      "$(expected_records "${record_indices[@]}")" "$("$work/c/print_record" "${record_indices[@]}")"
+# run_package_test WHERE TEST VARIABLE=VALUE...: one of the packages' tests (packaging/debian/tests),
+# run from the top of the tree as autopkgtest runs it, with the environment given.
+run_package_test() {
+  local where=$1 test=$2; shift 2
+  local log=$work/$test.log
+  if env "$@" "packaging/debian/tests/$test" >"$log" 2>&1; then
+    echo "ok   $where: $test ($(grep -oE 'Ran [0-9]+ tests?' "$log" || echo "$(grep -c '^ok ' "$log") checks"))"
   else
-    check "$where: C host via pkg-config builds" "" "$(cat "$work/c.log")"
-  fi
-
-  if cmake -S tests/consumers/cmake -B "$work/cmake" ${cmake_prefix:+-DCMAKE_PREFIX_PATH="$cmake_prefix"} \
-       >"$work/cmake.log" 2>&1 && cmake --build "$work/cmake" >>"$work/cmake.log" 2>&1; then
-    local expected="" actual=""
-    for case in "${match_cases[@]}"; do
-      read -r text start <<<"$case"
-      expected+="$(expected_first_match "$text" "$start")"$'\n'
-      actual+="$("$work/cmake/first_match" "$text" "$start")"$'\n'
-    done
-    check "$where: C++ host via find_package prints first matches" "$expected" "$actual"
-  else
-    check "$where: C++ host via find_package builds" "" "$(cat "$work/cmake.log")"
-  fi
-
-  # Another major version must not be taken for this one.
-  if cmake -S tests/consumers/cmake -B "$work/cmake-2" -DKELVORAN_WANTED_VERSION=2 \
-       ${cmake_prefix:+-DCMAKE_PREFIX_PATH="$cmake_prefix"} >"$work/cmake-2.log" 2>&1; then
-    check "$where: find_package(Kelvoran 2) is refused" "refused" "accepted"
-  else
-    check_true "$where: find_package(Kelvoran 2) is refused" \
-      grep -q 'compatible with requested version' "$work/cmake-2.log"
+    sed 's/^/     /' "$log"
+    echo "FAIL $where: $test"
+    failures=$((failures + 1))
   fi
 }
 
@@ -138,20 +109,6 @@ check_man_page() {
   shown_version=$("$command" --version | awk '{print $2}')
   grep -q "^\.TH KELVORAN 1 .*\"Kelvoran $shown_version\"" <<<"$source" || missing+=("version: $shown_version")
   check "$where: man page agrees with --help" "" "$(printf '%s\n' "${missing[@]}" | sed '/^$/d')"
-}
-
-# check_python_tests WHERE VARIABLE=VALUE...: the Python module's tests, run from outside the tree with
-# Debian's Python, so that only the environment given decides which module and library they test.
-check_python_tests() {
-  local where=$1; shift
-  if (cd "$work" && env "$@" /usr/bin/python3 -m unittest discover -s "$tree/bindings/python/tests") \
-       >"$work/python.log" 2>&1; then
-    echo "ok   $where: Python module passes its tests ($(grep -oE 'Ran [0-9]+ tests?' "$work/python.log"))"
-  else
-    sed 's/^/     /' "$work/python.log"
-    echo "FAIL $where: Python module passes its tests"
-    failures=$((failures + 1))
-  fi
 }
 
 # The command's answers for record 0, in its three forms.
@@ -183,28 +140,41 @@ check "prefix: pkg-config version and prefix" "$version $prefix" \
   "$(pkg-config --modversion kelvoran) $(pkg-config --variable=prefix kelvoran)"
 check_true "prefix: header where pkg-config points" \
   test -f "$(pkg-config --variable=includedir kelvoran)/lookup/food_picker.h"
-export LD_LIBRARY_PATH=$libdir  # pkg-config gives no run path: a Makefile host runs this way
-check_hosts prefix "$prefix"
-cp "$work/c/print_record" "$work/print_record"  # for the library package alone, below
-unset PKG_CONFIG_PATH LD_LIBRARY_PATH
+unset PKG_CONFIG_PATH
+# pkg-config gives no run path: a Makefile host runs with LD_LIBRARY_PATH.
+mkdir "$work/prefix-consumers"
+run_package_test prefix consumers PKG_CONFIG_PATH="$(dirname "$pc_file")" CMAKE_PREFIX_PATH="$prefix" \
+  LD_LIBRARY_PATH="$libdir" AUTOPKGTEST_TMP="$work/prefix-consumers"
+print_record=$work/prefix-consumers/c/print_record  # a host built elsewhere, for the library package alone
 # The installed command finds its library relative to itself.
 check_command prefix "$prefix/bin/kelvoran"
 check "prefix: man -w kelvoran" "$prefix/share/man/man1/kelvoran.1" \
   "$(MANPATH=$prefix/share/man man -w kelvoran 2>&1)"
 check_man_page prefix "$prefix/share/man/man1/kelvoran.1" "$prefix/bin/kelvoran"
+run_package_test prefix command-examples KELVORAN_MAN_PAGE="$prefix/share/man/man1/kelvoran.1" \
+  KELVORAN_COMMAND_DIR="$prefix/bin"
 
 # The Python module from the prefix, over the prefix's library; its listings must equal the command's.
 python_dir=$prefix/lib/python3/dist-packages
 check_true "prefix: the licence beside the README" test -f "$prefix/share/doc/kelvoran/LICENSE"
-check_python_tests prefix PYTHONPATH="$python_dir" LD_LIBRARY_PATH="$libdir" PYTHONDONTWRITEBYTECODE=1 \
+run_package_test prefix python-module PYTHONPATH="$python_dir" LD_LIBRARY_PATH="$libdir" \
   KELVORAN_COMMAND="$prefix/bin/kelvoran" KELVORAN_EXPECT_MODULE="$python_dir/kelvoran/__init__.py"
 
 # --- the Debian packages --------------------------------------------------------------------------
 echo "== packaging: Debian packages"
 quietly "$work/debs.log" scripts/build_debs.sh
+check_true "package build: dh_auto_test runs the test suite" grep -qE '^100% tests passed, 0 tests failed' "$work/debs.log"
+# With nocheck the suite is neither built nor run (dh_auto_test itself skips the run).
+configure_with() {  # DEB_BUILD_OPTIONS: the test option dh_auto_configure is given
+  (cd "build/debs/kelvoran-$version" && DEB_BUILD_OPTIONS=$1 make -s -n -f debian/rules override_dh_auto_configure) |
+    grep -oE -- '-DKELVORAN_BUILD_TESTS=[A-Z]+'
+}
+check "package build: tests built, and not with DEB_BUILD_OPTIONS=nocheck" \
+  "-DKELVORAN_BUILD_TESTS=ON -DKELVORAN_BUILD_TESTS=OFF" "$(configure_with "" | xargs) $(configure_with "parallel=2 nocheck")"
 arch=$(dpkg --print-architecture)
 usr_libdir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 python_module=/usr/lib/python3/dist-packages/kelvoran
+python_dist_info=/usr/lib/python3/dist-packages/kelvoran-$version.dist-info
 deb_of() {  # PACKAGE: the path of its .deb
   local package_arch=$arch
   [ "$1" = python3-kelvoran ] && package_arch=all
@@ -213,6 +183,9 @@ deb_of() {  # PACKAGE: the path of its .deb
 contents_of() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|'; }
 
 declare -A section=([libkelvoran1]=libs [libkelvoran-dev]=libdevel [kelvoran]=utils [python3-kelvoran]=python)
+# The library is installed for each architecture side by side; the command serves any architecture's
+# scripts; the Python module loads the library into Python, so it has the interpreter's architecture.
+declare -A multi_arch=([libkelvoran1]=same [libkelvoran-dev]=same [kelvoran]=foreign [python3-kelvoran]=no)
 declare -A depends_on=(  # dependencies each package must name, ";" between them; a version only where given
   [libkelvoran1]="libc6"
   [libkelvoran-dev]="libkelvoran1 (= $version)"
@@ -225,12 +198,15 @@ declare -A holds=(  # files each package must hold besides its copyright file an
     $usr_libdir/cmake/Kelvoran/KelvoranConfigVersion.cmake $usr_libdir/cmake/Kelvoran/KelvoranTargets.cmake
     /usr/share/doc/libkelvoran-dev/README.md.gz"
   [kelvoran]="/usr/bin/kelvoran /usr/share/man/man1/kelvoran.1.gz"
-  [python3-kelvoran]="$python_module/__init__.py $python_module/_catalogue.py $python_module/py.typed")
+  [python3-kelvoran]="$python_module/__init__.py $python_module/__main__.py $python_module/_catalogue.py
+    $python_module/py.typed $python_dist_info/METADATA $python_dist_info/top_level.txt")
 licence_text=$(sed -n '/^Permission/,$p' LICENSE)
 
 all_contents=""
+packages_and_dbgsym=()
 for package in "${packages[@]}"; do
   deb=$(deb_of "$package")
+  packages_and_dbgsym+=("$deb")
   if [ ! -f "$deb" ]; then
     check "$package: built" "$deb" "$(ls build/debs/*.deb 2>&1)"
     continue
@@ -240,6 +216,7 @@ for package in "${packages[@]}"; do
   check "$package: name, version, architecture, section" "$package $version $package_arch ${section[$package]}" \
     "$(dpkg-deb -f "$deb" Package Version Architecture Section | cut -d' ' -f2 | xargs)"
   check_true "$package: summary and long description" test "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2
+  check "$package: Multi-Arch" "${multi_arch[$package]}" "$(dpkg-deb -f "$deb" Multi-Arch)"
   depends=$(dpkg-deb -f "$deb" Depends)
   missing=()
   IFS=';' read -ra wanted_list <<<"${depends_on[$package]}"
@@ -268,6 +245,30 @@ for package in "${packages[@]}"; do
 done
 check "packages: no file in two packages" "" "$(sed '/^$/d' <<<"$all_contents" | sort | uniq -d)"
 
+# The Python version the module's metadata asks for is the one the package depends on.
+rm -rf "$work/x" && dpkg-deb -x "$(deb_of python3-kelvoran)" "$work/x"
+requires_python=$(sed -n 's/^Requires-Python: >=//p' "$work/x$python_dist_info/METADATA")
+check "python3-kelvoran: depends on the Python its metadata asks for" "python3:any (>= $requires_python~)" \
+  "$(dpkg-deb -f "$(deb_of python3-kelvoran)" Depends | tr ',' '\n' | sed 's/^ *//' | grep '^python3')"
+
+# The debug-symbol packages debhelper makes: each holds the debug information of its package's ELF files.
+for package in libkelvoran1 kelvoran; do
+  dbgsym=$tree/build/debs/$package-dbgsym_${version}_${arch}.deb
+  if [ ! -f "$dbgsym" ]; then
+    check "$package-dbgsym: built" "$dbgsym" "$(ls build/debs/*.deb)"
+    continue
+  fi
+  rm -rf "$work/x" && dpkg-deb -x "$(deb_of "$package")" "$work/x"
+  wanted=$(find "$work/x" -type f -exec file {} + | sed -n 's/.*ELF.*BuildID\[sha1\]=\([0-9a-f]*\).*/\1/p' |
+    sed 's|^\(..\)\(.*\)|/usr/lib/debug/.build-id/\1/\2.debug|' | sort)
+  [ -n "$wanted" ] || wanted="(no ELF file with a build ID in $package)"
+  check "$package-dbgsym: debug information for each ELF file of $package" "$wanted" \
+    "$(contents_of "$dbgsym" | grep '^/usr/lib/debug/.build-id/.*\.debug$' | sort)"
+  check_true "$package-dbgsym: depends on $package of the same version" \
+    grep -qxF "$package (= $version)" <<<"$(dpkg-deb -f "$dbgsym" Depends)"
+  packages_and_dbgsym+=("$dbgsym")
+done
+
 deb=$(deb_of libkelvoran1)
 check "libkelvoran1: only the library, its soname link and docs" \
   "$(printf '%s\n' "${holds[libkelvoran1]}" /usr/share/doc/libkelvoran1/copyright /usr/share/doc/libkelvoran1/changelog.gz | tr ' ' '\n' | sort)" \
@@ -279,8 +280,9 @@ check "libkelvoran1: symbols file lists every export of the library" \
   "$(objdump -T "$work/x$usr_libdir/libkelvoran.so.1" | awk '$2 == "g" && $(NF-1) != "Base" {print $NF "@" $(NF-1)}' | sort)" \
   "$(dpkg-deb -I "$deb" symbols | awk '/^ / {print $1}' | sort)"
 
-for package in "${packages[@]}"; do
-  lintian --fail-on error,warning "$(deb_of "$package")" >"$work/lintian.log" 2>&1 && status=0 || status=$?
+for deb in "${packages_and_dbgsym[@]}"; do
+  package=$(dpkg-deb -f "$deb" Package)
+  lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 && status=0 || status=$?
   tags=$(grep -E '^[EW]: ' "$work/lintian.log" || true)
   check "$package: lintian finds no errors or warnings" "0" "$status${tags:+$'\n'$tags}"
 done
@@ -307,7 +309,7 @@ purge_and_check() {
     left+=("$path")
   done <<<"$listed"
   left+=($(dpkg-query -W -f='${Package}:${Status}\n' "$@" 2>/dev/null | grep -v 'not-installed$' || true))
-  check "$1: purge leaves nothing behind" "" "$(printf '%s\n' "${left[@]}" | sed '/^$/d')"
+  check "$*: purge leaves nothing behind" "" "$(printf '%s\n' "${left[@]}" | sed '/^$/d')"
 }
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -319,15 +321,15 @@ else
   check "libkelvoran1: ldconfig knows libkelvoran.so.1" "$usr_libdir/libkelvoran.so.$version" \
     "$(ldconfig -p | sed -n 's/^\tlibkelvoran\.so\.1 (.*) => //p' | xargs -r realpath | sort -u)"
   # The C host built against the temporary prefix, run with only the package's library.
-  check "libkelvoran1: a host built elsewhere loads the library" "$(expected_records "${record_indices[@]}")" \
-    "$("$work/print_record" "${record_indices[@]}" 2>&1)"
+  check "libkelvoran1: a host built elsewhere loads the library" "$(record 0; record 2224)" \
+    "$("$print_record" 0 2224 2>&1)"
   check "libkelvoran1: no development files" "" "$(ls -d /usr/include/kelvoran "$usr_libdir/libkelvoran.so" 2>/dev/null)"
   purge_and_check libkelvoran1
   check "libkelvoran1: ldconfig forgets libkelvoran.so.1 after the purge" "" "$(ldconfig -p | grep libkelvoran || true)"
 
   install_only libkelvoran-dev libkelvoran1
   check "libkelvoran-dev: pkg-config prefix" /usr "$(pkg-config --variable=prefix kelvoran)"
-  check_hosts libkelvoran-dev ""
+  run_package_test libkelvoran-dev consumers
   purge_and_check libkelvoran-dev libkelvoran1
 
   install_only kelvoran libkelvoran1
@@ -335,14 +337,27 @@ else
   check_command kelvoran kelvoran
   check "kelvoran: man -w kelvoran" /usr/share/man/man1/kelvoran.1.gz "$(man -w kelvoran 2>&1)"
   check_man_page kelvoran /usr/share/man/man1/kelvoran.1.gz kelvoran
+  run_package_test kelvoran command-examples
   purge_and_check kelvoran libkelvoran1
 
   install_only python3-kelvoran libkelvoran1
   check "python3-kelvoran: loads the packaged library" "$usr_libdir/libkelvoran.so.$version" \
     "$(cd "$work" && /usr/bin/python3 -c 'import kelvoran; print(*{l.split()[-1] for l in open("/proc/self/maps") if "libkelvoran" in l})' 2>&1)"
-  check_python_tests python3-kelvoran KELVORAN_COMMAND="$prefix/bin/kelvoran" \
-    KELVORAN_EXPECT_MODULE="$python_module/__init__.py"
+  run_package_test python3-kelvoran python-module KELVORAN_COMMAND="$prefix/bin/kelvoran"
   purge_and_check python3-kelvoran libkelvoran1
+
+  # The packages' tests as Debian runs them: autopkgtest installs the four and what each test depends on.
+  installed_by_us=1
+  debs=()
+  for package in "${packages[@]}"; do debs+=("$(deb_of "$package")"); done
+  if autopkgtest "build/debs/kelvoran-$version/" "${debs[@]}" -- null >"$work/autopkgtest.log" 2>&1; then
+    echo "ok   autopkgtest: $(sed -n '/@@@@ summary/,$p' "$work/autopkgtest.log" | grep -cE ' PASS$') tests pass"
+  else
+    tail -n 80 "$work/autopkgtest.log" | sed 's/^/     /'
+    echo "FAIL autopkgtest"
+    failures=$((failures + 1))
+  fi
+  purge_and_check "${packages[@]}"
   installed_by_us=0
 fi
 

@@ -20,6 +20,8 @@ find(text, start=0)
     food, portion or figures), letter case ignored; None if there is none.
 filter(terms, start=0)
     The first record at or after start that contains every one of the terms.
+    It is left out of `from kelvoran import *`, which would otherwise hide
+    the builtin filter: call it as kelvoran.filter.
 find_all(text, start=0), filter_all(terms, start=0)
     Every match in index order, as an iterator.
 categories()
@@ -36,9 +38,14 @@ each thread's answers apart, and each answer is copied as soon as it comes.
 The library is found by the system's loader (the ld.so cache, LD_LIBRARY_PATH);
 the environment variable KELVORAN_LIBRARY, read at import, names a file to load
 instead.
+
+From a shell, python3 -m kelvoran looks records up as the kelvoran command does
+(python3 -m kelvoran --help).
 """
 
+import codecs
 import ctypes
+import mmap
 import operator
 import os
 import re
@@ -47,12 +54,12 @@ from typing import Callable, Iterable, Iterator, NamedTuple, Optional
 
 from ._catalogue import CATEGORIES as _CATEGORY_ROWS, VERSION as _VERSION
 
+# filter is public but left out: a star import would hide the builtin filter.
 __all__ = [
     "FOOD_COUNT",
     "Category",
     "Record",
     "categories",
-    "filter",
     "filter_all",
     "find",
     "find_all",
@@ -109,20 +116,34 @@ class Category(NamedTuple):
 
 
 _CATEGORIES = tuple(Category(*row) for row in _CATEGORY_ROWS)
-_LABELS = tuple(category.label for category in _CATEGORIES)
 
 # The number of records: indices run from 0 to FOOD_COUNT - 1.
 FOOD_COUNT = _CATEGORIES[-1].last + 1
 
+# Each record's category label, by index, and the label with the comma that ends it in the record.
+_LABEL_AT = tuple(category.label for category in _CATEGORIES for _ in range(category.count))
+_PREFIX_AT = tuple(label + "," for label in _LABEL_AT)
+
 # Texts in and out are UTF-16 in 16-bit units (char16_t): not ctypes' c_wchar, which is 32 bits on Linux.
 _Unit = ctypes.c_uint16
 _UTF16 = "utf-16-le" if sys.byteorder == "little" else "utf-16-be"
+# The codec's own function: str.decode would look the codec up by name on every call.
+_decode_utf16 = codecs.utf_16_le_decode if sys.byteorder == "little" else codecs.utf_16_be_decode
 _INT32_MIN, _INT32_MAX = -(2**31), 2**31 - 1
 _OUT_OF_RANGE = "Out of range"
 _NOT_FOUND = "NOT FOUND!"
+# A record's last three fields, after the food name: portion, kilocalories, kilojoules. The food name
+# may hold commas, so the fields are found from the end, at most _TAIL_LENGTH characters before it.
 _FIGURE = r"(0|[1-9][0-9]{0,3})"
-_KCAL = re.compile(_FIGURE + " cal")
-_KJ = re.compile(_FIGURE + " kJ")
+_TAIL = re.compile(r",(100g|100ml)," + _FIGURE + " cal," + _FIGURE + r" kJ\Z")
+_TAIL_LENGTH = len(",100ml,9999 cal,9999 kJ")
+
+# An answer is read in runs of _READ_BYTES that never cross the end of the memory page they start in:
+# every byte of a page that the answer reaches can be read. One run holds any answer of this table;
+# a longer run would cost more to decode, a longer answer takes more runs.
+_PAGE_BYTES = mmap.PAGESIZE
+_READ_BYTES = 160
+_Run = ctypes.c_char * _READ_BYTES
 
 
 def _load_library() -> ctypes.CDLL:
@@ -156,24 +177,40 @@ def _answer(address: Optional[int]) -> str:
     """Copies an answer out of the library, before this thread's next call can replace it."""
     if not address:
         raise RuntimeError("kelvoran: the library gave no answer")
-    units = ctypes.cast(address, ctypes.POINTER(_Unit))
-    length = 0
-    while units[length]:
-        length += 1
-    return ctypes.string_at(address, 2 * length).decode(_UTF16, "surrogatepass")
+    if _PAGE_BYTES - address % _PAGE_BYTES >= _READ_BYTES:
+        # Decoded past the answer's NUL unit, then cut there: cheaper than finding its length first.
+        text, nul, _ = _decode_utf16(_Run.from_address(address).raw, "surrogatepass", True)[0].partition("\0")
+        if nul:
+            return text
+    return _long_answer(address)
+
+
+def _long_answer(address: int) -> str:
+    """An answer that does not end in the first run: read run by run, each up to the end of its page."""
+    data = b""
+    while True:
+        end = address + len(data)
+        data += ctypes.string_at(end, min(_READ_BYTES, _PAGE_BYTES - end % _PAGE_BYTES))
+        nul = data.find(b"\0\0")
+        while nul > 0 and nul % 2:  # the NUL unit is two zero bytes at an even offset
+            nul = data.find(b"\0\0", nul + 1)
+        if nul >= 0:
+            return _decode_utf16(data[:nul], "surrogatepass", True)[0]
 
 
 def _split(index: int, record: str) -> Record:
-    """The catalogue label that begins the record, the last three fields, and the food name between."""
-    for label in _LABELS:
-        if record.startswith(label + ","):
-            fields = record[len(label) + 1:].rsplit(",", 3)
-            if len(fields) == 4 and fields[0]:
-                kcal, kj = _KCAL.fullmatch(fields[2]), _KJ.fullmatch(fields[3])
-                if kcal and kj:
-                    return Record(index, label, fields[0], fields[1], int(kcal[1]), int(kj[1]))
-            break
+    """The catalogue label at index that begins the record, the last three fields, and the food name between."""
+    if 0 <= index < FOOD_COUNT and record.startswith(_PREFIX_AT[index]):
+        food_start = len(_PREFIX_AT[index])
+        tail = _TAIL.search(record, max(food_start, len(record) - _TAIL_LENGTH))
+        if tail and tail.start() > food_start:
+            portion, kcal, kj = tail.groups()
+            return _new_record(Record, (index, _LABEL_AT[index], record[food_start:tail.start()],
+                                        portion, int(kcal), int(kj)))
     raise RuntimeError(f"kelvoran: cannot split record {index}: {record!r}")
+
+
+_new_record = tuple.__new__  # as Record._make does, without counting the fields again
 
 
 def _start(start: int) -> int:

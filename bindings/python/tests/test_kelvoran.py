@@ -5,7 +5,9 @@ Environment: KELVORAN_COMMAND, the kelvoran command whose listings the module's 
 imported from; KELVORAN_LIBRARY, as for the module itself.
 """
 
+import builtins
 import doctest
+import importlib.metadata
 import json
 import os
 import pathlib
@@ -13,6 +15,7 @@ import re
 import shutil
 import subprocess
 import sys
+import textwrap
 import threading
 import unittest
 
@@ -71,11 +74,29 @@ class ModuleTest(unittest.TestCase):
         self.assertEqual(failed, 0)
 
     def test_every_public_name_is_documented(self):
-        for name in kelvoran.__all__:
+        for name in [*kelvoran.__all__, "filter"]:
             with self.subTest(name=name):
                 value = getattr(kelvoran, name)
                 if callable(value):
                     self.assertTrue((value.__doc__ or "").strip())
+
+    def test_star_import_hides_no_builtin(self):
+        namespace = {}
+        exec("from kelvoran import *", namespace)
+        self.assertEqual([], [name for name in kelvoran.__all__ if hasattr(builtins, name)])
+        self.assertEqual([1], eval("list(filter(None, [0, 1]))", namespace))
+        self.assertEqual(7, kelvoran.filter(["figs"]).index)  # still there by its module's name
+
+    def test_metadata_describes_the_imported_module(self):
+        distribution = importlib.metadata.distribution("kelvoran")
+        self.assertEqual(pathlib.Path(kelvoran.__file__).resolve(),
+                         pathlib.Path(distribution.locate_file("kelvoran/__init__.py")).resolve())
+        self.assertEqual(kelvoran.__version__, importlib.metadata.version("kelvoran"))
+        self.assertEqual("MIT", distribution.metadata["License"])
+        required = re.fullmatch(r">=(\d+)\.(\d+)", distribution.metadata["Requires-Python"])
+        self.assertTrue(required)
+        self.assertGreaterEqual(sys.version_info[:2], (int(required[1]), int(required[2])))
+        self.assertEqual("kelvoran", distribution.read_text("top_level.txt").strip())
 
     def test_missing_library_is_an_import_error(self):
         env = dict(os.environ, KELVORAN_LIBRARY="/nonexistent/libkelvoran.so.1")
@@ -114,6 +135,21 @@ class MainExamplesTest(unittest.TestCase):
         for index, fields in cases:
             with self.subTest(index=index):
                 self.assertEqual(kelvoran.Record(index, *fields), kelvoran.get(index))
+
+    def test_records_that_do_not_split_are_errors(self):
+        cases = [  # index, record: what a library whose table differs could give
+            (0, "Fruits,Applesauce,100g,62 cal,260 kJ"),         # not the label of index 0
+            (0, "CannedFruit,Applesauce,100g,62 cal"),          # a field short
+            (0, "CannedFruit,,100g,62 cal,260 kJ"),             # no food name
+            (0, "CannedFruit,Applesauce,100 g,62 cal,260 kJ"),  # no such portion
+            (0, "CannedFruit,Applesauce,100g,062 cal,260 kJ"),  # a leading zero
+            (0, "CannedFruit,Applesauce,100g,62 cal,260 kJ "),  # something after the last field
+            (2225, "Spreads,Wild Honey,100g,286 cal,1201 kJ"),  # past the catalogue's last index
+        ]
+        for index, record in cases:
+            with self.subTest(record=record):
+                with self.assertRaisesRegex(RuntimeError, f"cannot split record {index}"):
+                    kelvoran._split(index, record)
 
     def test_answers_at_the_edges(self):
         cases = [
@@ -165,6 +201,88 @@ class ListingTest(unittest.TestCase):
                    "100g": c.gram_portions, "100ml": c.millilitre_portions} for c in kelvoran.categories()]
         self.assertEqual(expected, actual)
         self.assertEqual(kelvoran.FOOD_COUNT, actual[-1]["last"] + 1)
+
+
+class CommandLineTest(unittest.TestCase):
+    """python3 -m kelvoran, against the kelvoran command's --exact answers."""
+
+    @staticmethod
+    def module(*arguments):
+        return subprocess.run([sys.executable, "-m", "kelvoran", *arguments], capture_output=True, text=True,
+                              encoding="utf-8", cwd=pathlib.Path(kelvoran.__file__).parents[1])
+
+    def test_answers_equal_the_command(self):
+        cases = [  # the module's arguments, the command's
+            (["get", "0", "1043", "2209"], ["get", "0", "1043", "2209", "--json"]),
+            (["get", "680", "--raw"], ["get", "680", "--raw"]),
+            (["find", "apple", "--from", "100", "--limit", "3"],
+             ["find", "apple", "--from", "100", "--limit", "3", "--exact", "--json"]),
+            (["find", "pine", "-s", "7", "-n", "2", "--raw"], ["find", "pine", "-s", "7", "-n", "2", "--exact", "--raw"]),
+            (["filter", "juice", "apple"], ["filter", "juice;apple;", "--exact", "--json"]),
+            (["categories"], ["categories", "--json"]),
+        ]
+        program = os.environ.get("KELVORAN_COMMAND") or shutil.which("kelvoran")
+        for arguments, command_arguments in cases:
+            with self.subTest(arguments=" ".join(arguments)):
+                expected = subprocess.run([program, *command_arguments], capture_output=True, check=True,
+                                          text=True, encoding="utf-8").stdout
+                result = self.module(*arguments)
+                self.assertEqual((0, ""), (result.returncode, result.stderr))
+                self.assertTrue(expected)
+                self.assertEqual(expected, result.stdout)
+
+    def test_nothing_found_and_usage_errors(self):
+        cases = [  # arguments, exit status, what stderr holds
+            (["find", "zzz"], 1, "kelvoran: no food contains 'zzz'\n"),
+            (["filter", "juice", "zzz"], 1, "kelvoran: no food contains every term\n"),
+            (["get", "2225", "0"], 1, "kelvoran: food index 2225 is out of range (0 to 2224)\n"),
+            (["filter", "juice;apple"], 2, "error: a term cannot contain ';'"),
+            (["find", "apple", "--limit", "0"], 2, "must be 1 or more"),
+            (["get", "one"], 2, "invalid int value: 'one'"),
+            (["frobnicate"], 2, "invalid choice: 'frobnicate'"),
+            ([], 2, "the following arguments are required: COMMAND"),
+        ]
+        for arguments, status, message in cases:
+            with self.subTest(arguments=" ".join(arguments)):
+                result = self.module(*arguments)
+                self.assertEqual(status, result.returncode)
+                self.assertIn(message, result.stderr)
+        self.assertEqual(1, self.module("get", "2225", "0").stdout.count("\n"))  # index 0 still answered
+
+    def test_help_names_every_job(self):
+        result = self.module("--help")
+        self.assertEqual(0, result.returncode)
+        for job in ("get", "find", "filter", "categories", "examples:"):
+            self.assertIn(job, result.stdout)
+        self.assertEqual(f"kelvoran {kelvoran.__version__}\n", self.module("--version").stdout)
+
+
+class AnswerCopyTest(unittest.TestCase):
+    """Answers are copied in runs that never read past the end of the page they start in."""
+
+    def test_texts_ending_at_a_page_the_process_cannot_read(self):
+        # In a child process, so that a read past the page, which ends it with SIGSEGV, fails the test.
+        child = textwrap.dedent(r"""
+            import ctypes, mmap, sys, kelvoran
+            page = mmap.PAGESIZE
+            area = mmap.mmap(-1, 2 * page)
+            start = ctypes.addressof(ctypes.c_char.from_buffer(area))
+            libc = ctypes.CDLL(None, use_errno=True)
+            libc.mprotect.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int]
+            if libc.mprotect(start + page, page, 0) != 0:
+                sys.exit("mprotect failed")
+            texts = ["", "a", "Pig\u2019s Tail", "x" * 79, "y" * 80, "\U0001F34E" * 200, "z" * (page // 2 - 1)]
+            for text in texts:
+                data = text.encode(kelvoran._UTF16, "surrogatepass") + b"\0\0"
+                at = page - len(data)  # the NUL unit is the last thing before the unreadable page
+                area[at:page] = data
+                copied = kelvoran._answer(start + at)
+                if copied != text:
+                    sys.exit(f"{text[:20]!r}... ({len(text)} characters) came back as {copied[:20]!r}")
+            print("ok")
+            """)
+        result = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True, timeout=120)
+        self.assertEqual((0, "ok\n", ""), (result.returncode, result.stdout, result.stderr))
 
 
 class ErrorTest(unittest.TestCase):
