@@ -16,6 +16,13 @@ bool IsLowSurrogate(KelvoranWideChar unit) { return unit >= 0xDC00 && unit <= 0x
 
 char ByteOf(char32_t c) { return static_cast<char>(c < 0xFF ? c : 0xFF); }
 
+// How often a byte occurs in folded English food records, roughly: higher is more often.
+int Commonness(char byte) {
+    constexpr std::string_view kByFrequency = " eaotrinslcuhd,pmgkbfy0w1v2&5j34x6q789z'-()";
+    const std::size_t rank = kByFrequency.find(byte);
+    return rank == std::string_view::npos ? 0 : static_cast<int>(kByFrequency.size() - rank);
+}
+
 // Where needle first occurs in haystack, looked for in the bytes of both first; a byte 0xFF stands
 // for every unit above U+00FE, so a place the bytes match is checked in the units. Without units
 // (an empty haystack) the haystack is ASCII, and a byte match is a match.
@@ -218,8 +225,20 @@ std::vector<SearchMatch> ForgivingSearch::All(const SearchQuery& query, std::int
         // One term: looked for in all the records' bytes at once, each place found checked in its record.
         const std::string_view needle = query.folded_bytes()[0];
         if (start >= record_count()) return matches;
-        for (std::size_t at = folded_bytes_.find(needle, records_[static_cast<std::size_t>(start)].whole.begin);
-             at != std::string_view::npos && matches.size() < limit; at = folded_bytes_.find(needle, at + 1)) {
+        // Looked for by its least common byte, so that few places need comparing.
+        std::size_t rare = 0;
+        for (std::size_t k = 1; k < needle.size(); ++k) {
+            if (Commonness(needle[k]) < Commonness(needle[rare])) rare = k;
+        }
+        const auto find = [&](std::size_t from) {
+            for (std::size_t at = folded_bytes_.find(needle[rare], from + rare); at != std::string_view::npos;
+                 at = folded_bytes_.find(needle[rare], at + 1)) {
+                if (folded_bytes_.substr(at - rare, needle.size()) == needle) return at - rare;
+            }
+            return std::string_view::npos;
+        };
+        for (std::size_t at = find(records_[static_cast<std::size_t>(start)].whole.begin);
+             at != std::string_view::npos && matches.size() < limit; at = find(at + 1)) {
             const auto after = std::upper_bound(records_.begin(), records_.end(), at,
                                                 [](std::size_t position, const Record& r) { return position < r.whole.begin; });
             const auto index = static_cast<std::int32_t>(after - records_.begin()) - 1;

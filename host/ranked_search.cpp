@@ -395,10 +395,9 @@ struct SearchWord {
     bool last = false;        // may be a prefix whatever its length
 };
 
-// How word matches a term beginning with its own first letter, without typos: the same word, the
-// other number of a regular noun, or the beginning of the term; or a last word being typed with a
-// typo (but its first letter right): "straberr".
-std::optional<WordMatch> MatchSameStart(const SearchWord& word, const TermView& term) {
+// How word matches a term beginning with its own first letter as typed: the same word, the other
+// number of a regular noun, or the beginning of the term.
+std::optional<WordMatch> MatchAsTyped(const SearchWord& word, const TermView& term) {
     const std::u32string_view q = word.folded;
     const std::u32string_view t = term.text;
     const std::size_t difference = t.size() > q.size() ? t.size() - q.size() : q.size() - t.size();
@@ -406,15 +405,22 @@ std::optional<WordMatch> MatchSameStart(const SearchWord& word, const TermView& 
     if (difference <= 3 && AreRegularPluralForms(q, t)) return WordMatch{0, Kind::kForm};
     const bool may_be_prefix = word.last || q.size() >= 3;
     if (may_be_prefix && t.size() > q.size() && t.substr(0, q.size()) == q) return WordMatch{0, Kind::kPrefix};
+    return std::nullopt;
+}
+
+// How a last word being typed, with a typo but its first letter right, begins a term: "straberr".
+std::optional<WordMatch> MatchPrefixWithTypos(const SearchWord& word, const TermView& term) {
+    const std::u32string_view q = word.folded;
+    const std::u32string_view t = term.text;
     const std::size_t allowance = TypoAllowance(q.size());
-    if (word.last && allowance > 0 && t.size() > q.size() &&
-        static_cast<std::size_t>(std::popcount(word.letters & ~term.letters)) <= allowance) {
-        std::size_t typos = allowance + 1;
-        for (std::size_t length = q.size() - 1; length <= q.size() + 1 && length < t.size(); ++length) {
-            typos = std::min(typos, BoundedEditDistance(q, t.substr(0, length), allowance));
-        }
-        if (typos <= allowance) return WordMatch{static_cast<std::uint8_t>(typos), Kind::kPrefix};
+    if (t.size() <= q.size() || static_cast<std::size_t>(std::popcount(word.letters & ~term.letters)) > allowance) {
+        return std::nullopt;
     }
+    std::size_t typos = allowance + 1;
+    for (std::size_t length = q.size() - 1; length <= q.size() + 1 && length < t.size(); ++length) {
+        typos = std::min(typos, BoundedEditDistance(q, t.substr(0, length), allowance));
+    }
+    if (typos <= allowance) return WordMatch{static_cast<std::uint8_t>(typos), Kind::kPrefix};
     return std::nullopt;
 }
 
@@ -547,24 +553,27 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
             };
             const char32_t first = word.folded[0];
             const std::size_t list = first < 128 ? first : 128;
-            for (std::uint32_t i = data.first_of_start[list]; i < data.first_of_start[list + 1]; ++i) {
-                const std::uint32_t t = data.terms_by_start[i];
-                const TermView term = index.term(t);
-                if (term.text[0] != first) continue;
-                if (const auto match = MatchSameStart(word, term)) add(t, *match);
-            }
+            const auto same_start = [&](auto match, bool as_typed) {
+                for (std::uint32_t i = data.first_of_start[list]; i < data.first_of_start[list + 1]; ++i) {
+                    const std::uint32_t t = data.terms_by_start[i];
+                    const TermView term = index.term(t);
+                    if (term.text[0] != first || seen[t] == stamp) continue;
+                    // Words of 3 letters or more that match as typed share their second letter too.
+                    if (as_typed && word.folded.size() >= 3 && term.text.size() >= 3 && term.text[1] != word.folded[1]) {
+                        continue;
+                    }
+                    if (const auto found = match(word, term)) add(t, *found);
+                }
+            };
+            same_start(MatchAsTyped, true);
             for (const std::u32string_view form : word.listed_forms) {
                 if (const auto t = index.Find(form)) add(*t, WordMatch{0, Kind::kForm});
             }
             // Typos are looked for only where the word matches nothing as typed: a word that is in
             // the records means what it says ("pigs" is no typo for "pies").
             const std::size_t allowance = TypoAllowance(word.folded.size());
-            const bool as_typed = std::any_of(matched.begin(), matched.end(), [](const auto& m) { return m.second.typos == 0; });
-            if (as_typed) {
-                std::erase_if(matched, [](const auto& m) { return m.second.typos > 0; });
-                return;
-            }
-            if (allowance == 0 || pair) return;
+            if (!matched.empty() || allowance == 0 || pair) return;
+            if (word.last) same_start(MatchPrefixWithTypos, false);
             // A typo moves the length by the allowance at most, a singular by three more.
             const std::size_t shortest = word.folded.size() > allowance + 3 ? word.folded.size() - allowance - 3 : 0;
             const std::size_t longest = std::min(word.folded.size() + allowance + 3, data.first_of_length.size() - 2);
