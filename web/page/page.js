@@ -1,6 +1,7 @@
 // The food lookup page: every keystroke searches the module, best match first, and draws the rows
-// on screen with the words found marked; more are drawn as the list scrolls. The controls live in the address (?q=...), so a reload or a shared
-// link shows the same. Texts reach the page only through textContent: nothing is inserted as HTML.
+// on screen with the words found marked; more are drawn as the list scrolls. The controls live in
+// the address (?q=...), so a reload or a shared link shows the same. Texts reach the page only
+// through textContent: nothing is inserted as HTML.
 import { load } from './kelvoran.js';
 
 const TYPING_PAUSE_MS = 700; // then the count is announced, and the next keystroke makes a new history entry
