@@ -2,6 +2,7 @@
 // the category catalogue, a record's fields and amounts of food, all read through exports.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "food_data/food_catalogue.h"
@@ -29,11 +30,19 @@ bool IsCategory(std::int32_t category) { return category >= 0 && category < kCat
 // The indices the latest KelvoranSearch or KelvoranRankSearch found.
 std::int32_t found_indices[kelvoran::kFoodCount];
 
-// What the latest KelvoranRankSearch found beside the indices: for each answer the record words to
-// highlight, and the search words that no record holds.
+// What the latest search found beside the indices: for each answer the stretches of its record to
+// highlight, and (for KelvoranRankSearch) the search words that no record holds.
 std::vector<std::vector<kelvoran::host::RecordSpan>> found_spans;
 std::vector<std::int32_t> span_area;
 kelvoran::host::WideString unknown_words;
+
+// The field a search looks in, by the number a page passes: 0 record, 1 name, 2 category.
+std::optional<kelvoran::host::SearchField> FieldOf(std::int32_t field) {
+    using kelvoran::host::SearchField;
+    constexpr SearchField fields[] = {SearchField::kRecord, SearchField::kName, SearchField::kCategory};
+    if (field < 0 || field > 2) return std::nullopt;
+    return fields[field];
+}
 
 const kelvoran::host::RankedSearch& Ranked() {
     static const kelvoran::host::RankedSearch search;  // indexed on the first ranked search, then kept
@@ -83,18 +92,27 @@ const std::int32_t* KelvoranRecordFields(std::int32_t index) {
     return KelvoranSplitRecord(FoodPicker(index), fields) != 0 ? fields : nullptr;  // null: "Out of range"
 }
 
-// Forgiving search over every record: text is one text (as_terms 0) or, as for FoodPickerFilter,
-// ";"-closed terms that must all be present (as_terms 1). Gives the number of records found; their
-// indices, in table order, are in KelvoranFoundIndices().
-std::int32_t KelvoranSearch(const KelvoranWideChar* text, std::int32_t as_terms) {
+// Forgiving search over the records at or after from, in field (0 record, 1 name, 2 category): text
+// is one text (as_terms 0) or, as for FoodPickerFilter, ";"-closed terms that must all be present
+// (as_terms 1). Gives the number of records found, -1 for an unknown field; their indices, in table
+// order, are in KelvoranFoundIndices(), where each term was found in KelvoranFoundSpans(i).
+std::int32_t KelvoranSearch(const KelvoranWideChar* text, std::int32_t as_terms, std::int32_t from,
+                            std::int32_t field) {
     // The records are read and folded on the first search, and kept.
     static const kelvoran::host::ForgivingSearch search;
+    found_spans.clear();
+    unknown_words.clear();
     if (text == nullptr) return 0;
+    const auto searched = FieldOf(field);
+    if (!searched) return -1;
     const std::u32string points = kelvoran::host::Utf16ToUtf32(text);
     const auto query = as_terms != 0 ? kelvoran::host::SearchQuery::Filter(points)
                                      : kelvoran::host::SearchQuery::Text(points);
     std::int32_t count = 0;
-    for (const auto& match : search.All(query, 0)) found_indices[count++] = match.index;
+    for (auto& match : search.All(query, from, *searched)) {
+        found_indices[count++] = match.index;
+        found_spans.push_back(std::move(match.spans));
+    }
     return count;
 }
 
@@ -104,12 +122,11 @@ const std::int32_t* KelvoranFoundIndices() { return found_indices; }
 // 2 category): the number of records found, best first in KelvoranFoundIndices(); -1 for a null text
 // or an unknown field.
 std::int32_t KelvoranRankSearch(const KelvoranWideChar* text, std::int32_t from, std::int32_t field) {
-    using kelvoran::host::SearchField;
-    if (text == nullptr || field < 0 || field > 2) return -1;
-    const SearchField fields[] = {SearchField::kRecord, SearchField::kName, SearchField::kCategory};
-    auto answer = Ranked().Search(kelvoran::host::Utf16ToUtf32(text), {.from = from, .field = fields[field]});
     found_spans.clear();
     unknown_words.clear();
+    const auto searched = FieldOf(field);
+    if (text == nullptr || !searched) return -1;
+    auto answer = Ranked().Search(kelvoran::host::Utf16ToUtf32(text), {.from = from, .field = *searched});
     std::int32_t count = 0;
     for (auto& match : answer.matches) {
         found_indices[count++] = match.index;
@@ -122,7 +139,7 @@ std::int32_t KelvoranRankSearch(const KelvoranWideChar* text, std::int32_t from,
     return count;
 }
 
-// The stretches to highlight in answer i of the latest KelvoranRankSearch: their number, then
+// The stretches to highlight in answer i of the latest search: their number, then
 // each one's begin and end as UTF-16 offsets into the record. Null outside the answers.
 const std::int32_t* KelvoranFoundSpans(std::int32_t i) {
     if (i < 0 || static_cast<std::size_t>(i) >= found_spans.size()) return nullptr;

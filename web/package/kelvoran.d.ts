@@ -16,6 +16,47 @@ export interface Food {
   readonly record: string;
 }
 
+/** A stretch of text to highlight: UTF-16 offsets, begin inclusive, end exclusive, as `slice()` takes them. */
+export type Span = readonly [begin: number, end: number];
+
+/** A record that a search found: its Food, its place in the answer and what to highlight. */
+export interface SearchResult extends Food {
+  /** Its place in the answer, 1 for the first (the best match, in order 'rank'). */
+  readonly rank: number;
+  /** The stretches of `record` that matched, in record order: the words matched (typos too), or the text found. */
+  readonly spans: readonly Span[];
+  /** The same stretches within `category` and within `food`, counted from the start of each. */
+  readonly highlights: { readonly category: readonly Span[]; readonly food: readonly Span[] };
+}
+
+/** What search() and searchTerms() answer: the results in order, and the words that no record holds. */
+export interface SearchResults extends Array<SearchResult> {
+  /**
+   * The words of the text that no record holds in any form the ranked search accepts, as typed
+   * (empty for order 'index' and for searchTerms()). Arrays made from this one (slice(), map()) lack it.
+   */
+  readonly unknownWords: readonly string[];
+}
+
+/** How search() looks and orders its answer. */
+export interface SearchOptions {
+  /** At most this many results; a whole number, Infinity by default. */
+  limit?: number;
+  /**
+   * 'rank' (the default): best match first, word by word, forgiving of word order, plurals, spacing
+   * and typos, then the records that contain the whole text. 'index': every record that contains the
+   * text, forgiving of letter case and accents, in table order.
+   */
+  order?: 'rank' | 'index';
+  /** Only records at or after this index (0 by default; cut to 32 bits as a start is). */
+  from?: number;
+  /** Where to look: 'record' (the name and the category, then the whole record), 'name' or 'category'. */
+  field?: 'record' | 'name' | 'category';
+}
+
+/** searchTerms() keeps table order. */
+export type SearchTermsOptions = Omit<SearchOptions, 'order'> & { order?: 'index' };
+
 /** One category: the records first to last, inclusive. */
 export interface Category {
   readonly label: string;
@@ -54,12 +95,15 @@ export declare class Kelvoran {
   /** Every record filter() gives by resuming one past each hit. */
   filterAll(terms: readonly string[] | string, start?: number): Food[];
   /**
-   * Every record that contains text, forgiving: letter case, accents and compatibility forms are
-   * ignored, and ' ` ´ ‘ ’ are one character ("rosti" finds Rösti).
+   * The records for what a person typed, best first: matched word by word against each food name and
+   * category, forgiving of word order, plurals, spacing and typos ("bannana", "hashbrowns"), then
+   * those that contain the whole text anywhere. `order: 'index'` lists every record that contains the
+   * text, letter case, accents, compatibility forms and the kind of apostrophe ignored ("rosti"
+   * finds Rösti), in table order. An empty text gives every record in table order.
    */
-  search(text: string): Food[];
-  /** Every record that holds every term, forgiving as search(); terms as for filter(). */
-  searchTerms(terms: readonly string[] | string): Food[];
+  search(text: string, options?: SearchOptions): SearchResults;
+  /** Every record that holds every term, forgiving as search() in order 'index'; terms as for filter(). */
+  searchTerms(terms: readonly string[] | string, options?: SearchTermsOptions): SearchResults;
   /**
    * The amount that text gives, as the kelvoran command takes it: a number above 0 with up to six
    * decimals, an optional space, then g, kg, ml or l ("250g", "1.5 kg"), at most 1000000 kg or l;

@@ -1,5 +1,5 @@
-// The Kelvoran food table in WebAssembly: the library's three lookups, a forgiving search and
-// amounts, shared by the browser entry (kelvoran.js) and node's (kelvoran_node.js). One module
+// The Kelvoran food table in WebAssembly: the library's three lookups, the ranked and the forgiving
+// search, and amounts, shared by the browser entry (kelvoran.js) and node's (kelvoran_node.js). One module
 // instance per load().
 
 const NOT_FOUND = 'NOT FOUND!';
@@ -11,6 +11,10 @@ const UINT64_MAX = 2n ** 64n - 1n;
 // U+0000 would end the text early; U+FFFF is a character no record holds, as U+0000 is not.
 const NUL = 0;
 const NO_RECORD_CHARACTER = 0xffff;
+
+// What search() takes, each in the module's numbering.
+const ORDERS = ['rank', 'index'];
+const FIELDS = ['record', 'name', 'category'];
 
 // A token that only load() holds: a Kelvoran is made from an instantiated module, never by hand.
 const FROM_LOAD = Symbol('kelvoran load');
@@ -87,9 +91,36 @@ function queryOf(terms) {
   }).join('');
 }
 
+function checkChoice(value, what, choices) {
+  if (!choices.includes(value)) {
+    throw new RangeError(`${what} must be ${choices.map((c) => `'${c}'`).join(' or ')}, not ${typeof value === 'string' ? `'${value}'` : String(value)}`);
+  }
+  return choices.indexOf(value);
+}
+
+// The options of search() and searchTerms(), checked, with their defaults (the first order given).
+function searchOptions(options, orders) {
+  if (typeof options !== 'object' || options === null) throw new TypeError(`options must be an object, not ${options === null ? 'null' : typeof options}`);
+  const { limit = Infinity, order = orders[0], from = 0, field = 'record' } = options;
+  if (typeof limit !== 'number') throw new TypeError(`limit must be a number, not ${typeof limit}`);
+  if (limit !== Infinity) checkWhole(limit, 'limit', Number.MAX_SAFE_INTEGER);
+  return { limit, order: checkChoice(order, 'order', orders), from: toInt32(from, 'from'), field: checkChoice(field, 'field', FIELDS) };
+}
+
+// The spans that fall within length units from at, cut to them and counted from at.
+function within(spans, at, length) {
+  const inside = [];
+  for (const [begin, end] of spans) {
+    const cut = [Math.max(begin, at) - at, Math.min(end, at + length) - at];
+    if (cut[0] < cut[1]) inside.push(Object.freeze(cut));
+  }
+  return Object.freeze(inside);
+}
+
 export class Kelvoran {
   #exports;
   #foods = [];
+  #fields = []; // per record index: where its category and name lie in its record
   #categories;
 
   constructor(token, exports) {
@@ -158,16 +189,27 @@ export class Kelvoran {
   }
 
   /**
-   * Every record that contains text, forgiving: letter case, accents and compatibility forms are
-   * ignored, and ' ` ´ ‘ ’ are one character ("rosti" finds Rösti, "mcdonald's" McDonald’s).
+   * The records for what a person typed, best first (order 'rank'): word by word against the words
+   * of each food name and category, forgiving of word order, plurals, spacing and typos, then the
+   * records that contain the whole text. Order 'index' gives every record that contains text,
+   * forgiving of letter case, accents, compatibility forms and the kind of apostrophe, in table
+   * order. Each result is its record's Food with its rank and the stretches to highlight; the
+   * array's unknownWords are the words that no record holds.
    */
-  search(text) {
-    return this.#search(checkText(text, 'text'), 0);
+  search(text, options = {}) {
+    const area = this.#pass(checkText(text, 'text'));
+    const { limit, order, from, field } = searchOptions(options, ORDERS);
+    const found = ORDERS[order] === 'rank'
+      ? this.#exports.KelvoranRankSearch(area, from, field)
+      : this.#exports.KelvoranSearch(area, 0, from, field);
+    return this.#results(found, limit);
   }
 
-  /** Every record that holds every term, forgiving as search(); terms as for filter(). */
-  searchTerms(terms) {
-    return this.#search(queryOf(terms), 1);
+  /** Every record that holds every term, forgiving as search() in order 'index'; terms as for filter(). */
+  searchTerms(terms, options = {}) {
+    const area = this.#pass(queryOf(terms));
+    const { limit, from, field } = searchOptions(options, ['index']);
+    return this.#results(this.#exports.KelvoranSearch(area, 1, from, field), limit);
   }
 
   /**
@@ -204,10 +246,32 @@ export class Kelvoran {
     return this.#exports.KelvoranPortionFits(this.#pass(checkText(portion, 'portion')), amount.volume ? 1 : 0) === 1;
   }
 
-  #search(text, asTerms) {
-    const found = this.#exports.KelvoranSearch(this.#pass(text), asTerms);
-    const indices = new Int32Array(this.#exports.memory.buffer, this.#exports.KelvoranFoundIndices(), found);
-    return Array.from(indices, (index) => this.#food(index));
+  // The first limit records of the latest search, as results.
+  #results(found, limit) {
+    const exports = this.#exports;
+    // Reading spans may grow the memory, which detaches earlier views of it: the indices are copied.
+    const indices = new Int32Array(exports.memory.buffer, exports.KelvoranFoundIndices(), Math.min(found, limit)).slice();
+    let heap = new Int32Array(exports.memory.buffer);
+    const results = Array.from(indices, (index, i) => {
+      const food = this.#food(index);
+      const at = exports.KelvoranFoundSpans(i) / 4;
+      if (heap.buffer !== exports.memory.buffer) heap = new Int32Array(exports.memory.buffer);
+      const spans = [];
+      for (let j = at + 1; j < at + 1 + 2 * heap[at]; j += 2) {
+        if (heap[j] < heap[j + 1]) spans.push(Object.freeze([heap[j], heap[j + 1]]));
+      }
+      spans.sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+      const { categoryLength, nameAt, nameLength } = this.#fields[index];
+      return Object.freeze({
+        ...food,
+        rank: i + 1,
+        spans: Object.freeze(spans),
+        highlights: Object.freeze({ category: within(spans, 0, categoryLength), food: within(spans, nameAt, nameLength) }),
+      });
+    });
+    const unknown = this.#wide(exports.KelvoranFoundUnknownWords(), Infinity);
+    Object.defineProperty(results, 'unknownWords', { value: Object.freeze(unknown === '' ? [] : unknown.slice(0, -1).split('\n')) });
+    return results;
   }
 
   // Copies text into the module's input area; gives the area's address.
@@ -223,10 +287,16 @@ export class Kelvoran {
     return area;
   }
 
-  #wide(address) {
-    const units = new Uint16Array(this.#exports.memory.buffer, address, ANSWER_UNITS);
+  // The text at address, up to its terminator or most units.
+  #wide(address, most = ANSWER_UNITS) {
+    const buffer = this.#exports.memory.buffer;
+    const units = new Uint16Array(buffer, address, Math.min(most, (buffer.byteLength - address) / 2));
     const end = units.indexOf(0);
-    return String.fromCharCode(...units.subarray(0, end < 0 ? ANSWER_UNITS : end));
+    const text = units.subarray(0, end < 0 ? units.length : end);
+    let out = '';
+    // In pieces: a call with very many arguments overflows the stack.
+    for (let i = 0; i < text.length; i += 4096) out += String.fromCharCode(...text.subarray(i, i + 4096));
+    return out;
   }
 
   #ascii(address) {
@@ -259,6 +329,7 @@ export class Kelvoran {
       record,
     });
     this.#foods[index] = food;
+    this.#fields[index] = { categoryLength, nameAt, nameLength };
     return food;
   }
 }

@@ -1,6 +1,7 @@
-// The food lookup page: every keystroke searches the module and draws the rows on screen; more are
-// drawn as the list scrolls. The controls live in the address (?q=...), so a reload or a shared
-// link shows the same. Texts reach the page only through textContent: nothing is inserted as HTML.
+// The food lookup page: every keystroke searches the module, best match first, and draws the rows
+// on screen with the words found marked; more are drawn as the list scrolls. The controls live in
+// the address (?q=...), so a reload or a shared link shows the same. Texts reach the page only
+// through textContent: nothing is inserted as HTML.
 import { load } from './kelvoran.js';
 
 const TYPING_PAUSE_MS = 700; // then the count is announced, and the next keystroke makes a new history entry
@@ -23,12 +24,15 @@ const announcement = $('count-announcement');
 const chosen = $('chosen');
 const rows = $('rows');
 const showMore = $('show-more');
+const sortPicker = $('sort');
+const unknownNote = $('unknown-words');
 const sortName = $('sort-name');
 const sortEnergy = $('sort-energy');
 const amountHeads = document.querySelectorAll('th.for-amount');
 
 const collator = new Intl.Collator('en', { sensitivity: 'base', numeric: true });
-const state = { sort: 'table', descending: false, unit: amountUnit.value, chosenIndex: null };
+// sort: 'best' (the search's own order), 'table', 'name' or 'energy'.
+const state = { sort: 'best', descending: false, unit: amountUnit.value, chosenIndex: null };
 let kelvoran;
 let pendingAnnouncement;
 // The latest search: its foods in the order shown, and what their rows need.
@@ -46,6 +50,24 @@ function element(tag, className, text) {
   return node;
 }
 
+// Writes text, then tail, into node, with the stretches of text in spans ([begin, end]) marked.
+function writeMarked(node, text, spans = [], tail = '') {
+  if (spans.length === 0) {
+    node.textContent = text + tail;
+    return;
+  }
+  const parts = [];
+  let at = 0;
+  for (const [begin, end] of spans) {
+    if (end <= at) continue;
+    if (begin > at) parts.push(text.slice(at, begin));
+    parts.push(element('mark', '', text.slice(Math.max(begin, at), end)));
+    at = end;
+  }
+  parts.push(text.slice(at) + tail);
+  node.replaceChildren(...parts);
+}
+
 // The terms of the box in terms mode: every ";"-separated piece, trimmed, empty ones left out.
 function termsOf(text) {
   return text.split(';').map((term) => term.trim()).filter((term) => term !== '');
@@ -56,19 +78,31 @@ function selectedRange() {
   return category ?? { first: 0, last: kelvoran.foodCount - 1 };
 }
 
-// The foods that the box and the switches ask for, in table order: the page's one way into the
-// module's searches.
+// The foods that the box and the switches ask for, and the words of the box that no food holds: the
+// page's one way into the module's searches. The search ranks, best match first; exact and all
+// terms list in table order.
 function searchFoods({ text, allTerms, exactly, range }) {
-  const inRange = (foods) => foods.filter((food) => food.index >= range.first && food.index <= range.last);
+  // Every search starts at the range's first record; the range's last is kept here.
+  const inRange = (foods) => foods.filter((food) => food.index <= range.last);
   if (allTerms) {
     const terms = termsOf(text);
-    return inRange(exactly ? kelvoran.filterAll(terms, range.first) : kelvoran.searchTerms(terms));
+    return { foods: inRange(exactly ? kelvoran.filterAll(terms, range.first) : kelvoran.searchTerms(terms, { from: range.first })), unknownWords: [] };
   }
-  return inRange(exactly ? kelvoran.findAll(text, range.first) : kelvoran.search(text));
+  if (exactly) return { foods: inRange(kelvoran.findAll(text, range.first)), unknownWords: [] };
+  const found = kelvoran.search(text, { from: range.first });
+  return { foods: inRange(found), unknownWords: found.unknownWords };
+}
+
+// Whether two results draw the same row: the same record with the same words marked.
+function sameRow(a, b) {
+  if (a.index !== b.index) return false;
+  const [marksA, marksB] = [a.spans ?? [], b.spans ?? []];
+  return marksA.length === marksB.length && marksA.every(([begin, end], i) => begin === marksB[i][0] && end === marksB[i][1]);
 }
 
 function sorted(foods) {
-  if (state.sort === 'table') return foods;
+  if (state.sort === 'best') return foods;
+  if (state.sort === 'table') return [...foods].sort((a, b) => a.index - b.index);
   const order = state.sort === 'name'
     ? (a, b) => collator.compare(a.food, b.food) || a.index - b.index
     : (a, b) => a.kcal - b.kcal || a.index - b.index;
@@ -127,9 +161,10 @@ function row(food) {
   const tr = rowTemplates[forAmount ? 1 : 0].cloneNode(true);
   tr.dataset.index = String(food.index);
   const [category, name, portion, kcal, kj, amountKcal, amountKj] = tr.children;
-  category.textContent = food.category;
-  name.firstChild.textContent = food.food;
-  name.lastChild.textContent = `${food.category} · ${food.portion}`;
+  const { highlights } = food; // none in exact mode
+  writeMarked(category, food.category, highlights?.category);
+  writeMarked(name.firstChild, food.food, highlights?.food);
+  writeMarked(name.lastChild, food.category, highlights?.category, ` · ${food.portion}`);
   portion.textContent = food.portion;
   const [line, narrowKj] = kcal.children;
   line.firstChild.textContent = String(food.kcal);
@@ -189,11 +224,30 @@ function showTerms() {
   termList.hidden = terms.length === 0;
 }
 
+// The sort as the address and the menu write it: '' for best match, else name, energy or table,
+// with -desc for the other way.
+function sortKey() {
+  return state.sort === 'best' ? '' : `${state.sort}${state.descending ? '-desc' : ''}`;
+}
+
+function setSortFromKey(value) {
+  const [key, order] = value.split('-');
+  state.sort = ['name', 'energy', 'table'].includes(key) ? key : 'best';
+  state.descending = (state.sort === 'name' || state.sort === 'energy') && order === 'desc';
+}
+
 function setSortHeads() {
   for (const [button, key] of [[sortName, 'name'], [sortEnergy, 'energy']]) {
     const direction = state.descending ? 'descending' : 'ascending';
-    button.parentElement.setAttribute('aria-sort', state.sort === key ? direction : 'none');
+    const sort = state.sort === key ? direction : 'none';
+    if (button.parentElement.getAttribute('aria-sort') !== sort) button.parentElement.setAttribute('aria-sort', sort);
   }
+  // Exact and all terms do not rank: their own order is the table's.
+  const ranked = !exact.checked && !termsMode.checked;
+  setText(sortPicker.options[0], ranked ? 'Best match' : 'Table order');
+  const table = sortPicker.querySelector('option[value="table"]');
+  if (table.hidden !== !ranked) table.hidden = !ranked;
+  if (sortPicker.value !== sortKey()) sortPicker.value = sortKey();
 }
 
 // The folded switches' button says which of them are on, so that nothing set is out of sight.
@@ -222,7 +276,8 @@ function showChosen() {
 // Searches, sorts and draws the first screenful; the count is announced now, or once typing pauses.
 function refresh({ typing = false } = {}) {
   const range = selectedRange();
-  const foods = sorted(searchFoods({ text: query.value, allTerms: termsMode.checked, exactly: exact.checked, range }));
+  const searched = searchFoods({ text: query.value, allTerms: termsMode.checked, exactly: exact.checked, range });
+  const foods = sorted(searched.foods);
   const forAmount = amount();
   showUnitOf(forAmount);
   const usable = forAmount?.measure ? forAmount : null;
@@ -241,8 +296,8 @@ function refresh({ typing = false } = {}) {
   for (const head of amountHeads) if (head.hidden !== !usable) head.hidden = !usable;
 
   const largest = foods.reduce((most, food) => Math.max(most, food.kcal), 0);
-  // A keystroke that finds the same foods, shown the same way, keeps the rows drawn.
-  const same = listed.foods.length === foods.length && listed.foods.every((food, i) => food === foods[i]) &&
+  // A keystroke that finds the same foods, marked and shown the same way, keeps the rows drawn.
+  const same = listed.foods.length === foods.length && listed.foods.every((food, i) => sameRow(food, foods[i])) &&
     listed.largest === largest && listed.forAmount?.text === usable?.text && rows.childElementCount > 0;
   if (!same) {
     listed = { foods, drawn: 0, largest, forAmount: usable };
@@ -253,9 +308,14 @@ function refresh({ typing = false } = {}) {
   }
   const found = describe(foods.length, range);
   setText(count, found);
+  const { unknownWords } = searched;
+  const unknown = unknownWords.length > 0 ? `No food holds: ${unknownWords.join(', ')}` : '';
+  setText(unknownNote, unknown);
+  if (unknownNote.hidden !== !unknown) unknownNote.hidden = !unknown;
+  const announced = unknown ? `${found}. ${unknown}` : found;
   clearTimeout(pendingAnnouncement);
-  if (typing) pendingAnnouncement = setTimeout(() => { announcement.textContent = found; }, TYPING_PAUSE_MS);
-  else announcement.textContent = found;
+  if (typing) pendingAnnouncement = setTimeout(() => { announcement.textContent = announced; }, TYPING_PAUSE_MS);
+  else announcement.textContent = announced;
   showTerms();
   setSortHeads();
   showOptionsSummary(forAmount);
@@ -286,15 +346,7 @@ const ADDRESS_FIELDS = [
       state.unit = [...amountUnit.options].some((option) => option.value === value) ? value : amountUnit.options[0].value;
     },
   },
-  {
-    key: 'sort',
-    read: () => (state.sort === 'table' ? '' : `${state.sort}${state.descending ? '-desc' : ''}`),
-    write: (value) => {
-      const [key, order] = value.split('-');
-      state.sort = key === 'name' || key === 'energy' ? key : 'table';
-      state.descending = state.sort !== 'table' && order === 'desc';
-    },
-  },
+  { key: 'sort', read: sortKey, write: setSortFromKey },
 ];
 
 function addressOfControls() {
@@ -434,6 +486,7 @@ async function start() {
   amountUnit.addEventListener('change', () => { state.unit = amountUnit.value; refresh(); remember(); });
   for (const control of [termsMode, exact, categoryPicker]) control.addEventListener('change', () => { refresh(); remember(); });
   window.addEventListener('popstate', () => { controlsFromAddress(); refresh(); });
+  sortPicker.addEventListener('change', () => { setSortFromKey(sortPicker.value); refresh(); remember(); });
   sortName.addEventListener('click', () => sortBy('name', false));
   sortEnergy.addEventListener('click', () => sortBy('energy', true));
   showMore.addEventListener('click', () => drawMore());

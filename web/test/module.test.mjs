@@ -1,23 +1,34 @@
-// The module under node against the native library: the main examples, then seeded random texts,
-// queries and starts; bad input; memory over many calls.
+// The module under node against the native library: the main examples, the query table, then
+// seeded random texts, queries, starts and fields; the ranked search's options and results; bad
+// input; memory over many calls.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pathToFileURL } from 'node:url';
 import { resolve } from 'node:path';
 
-import { mainExamples, nativeAnswers, packageDir } from './native.mjs';
+import { mainExamples, nativeAnswers, packageDir, queryTable } from './native.mjs';
 
 const { load } = await import(pathToFileURL(resolve(packageDir, 'kelvoran_node.js')).href);
 const kelvoran = await load();
 
-// The module's answer in the library's own form, from what the JS module gives.
+// A search's answer as nativeAnswers() gives it.
+const searchAnswer = (results) => ({
+  indices: results.map((result) => result.index),
+  spans: results.map((result) => result.spans),
+  unknownWords: results.unknownWords,
+});
+
+// The module's answer in the library's own form, from what the JS module gives; for a search its
+// results, in nativeAnswers()'s form.
 function answerOf({ kind, text, start }) {
-  switch (kind) {
+  const [base, field = 'record'] = kind.split(':');
+  switch (base) {
     case 'get': return kelvoran.get(start)?.record ?? 'Out of range';
     case 'find': { const food = kelvoran.find(text, start); return food ? `${food.index}-${food.record}` : 'NOT FOUND!'; }
     case 'filter': { const food = kelvoran.filter(text, start); return food ? `${food.index}-${food.record}` : 'NOT FOUND!'; }
-    case 'search': return kelvoran.search(text).map((food) => food.index);
-    case 'search-terms': return kelvoran.searchTerms(text).map((food) => food.index);
+    case 'search': return searchAnswer(kelvoran.search(text, { order: 'index', from: start, field }));
+    case 'search-terms': return searchAnswer(kelvoran.searchTerms(text, { from: start, field }));
+    case 'rank': return searchAnswer(kelvoran.search(text, { from: start, field }));
   }
   throw new Error(`unknown kind ${kind}`);
 }
@@ -39,6 +50,18 @@ test('main examples: the table answers, in the module and natively', () => {
   assert.ok(examples.length >= 20, `read ${examples.length} main examples`);
   for (const example of examples) assert.equal(answerOf(example), example.answer, JSON.stringify(example));
   compare(examples);
+});
+
+test('the query table: search() answers as the native ranked search, its first five too', () => {
+  const rows = queryTable();
+  assert.ok(rows.length >= 100, `read ${rows.length} queries`);
+  compare(rows.flatMap(({ query }) => ['rank', 'rank:name', 'rank:category'].map((kind) => ({ kind, start: 0, text: query }))));
+  const native = nativeAnswers(rows.map(({ query }) => ({ kind: 'rank', start: 0, text: query })));
+  rows.forEach(({ query }, i) => {
+    const firstFive = kelvoran.search(query, { limit: 5 });
+    assert.deepEqual(firstFive.map((result) => result.index), native[i].indices.slice(0, 5), query);
+    assert.deepEqual(firstFive.unknownWords, native[i].unknownWords, query);
+  });
 });
 
 // A small seeded generator (mulberry32), so that a failure can be replayed.
@@ -76,6 +99,15 @@ function randomCases(seed, count) {
     if (shape < 0.9) return piece().repeat(1 + below(40)); // past the longest record, often
     return String.fromCharCode(...Array.from({ length: below(8) }, () => 1 + below(0xffff)));
   };
+  // Whole words of records, some with a letter dropped or two swapped, as a person types them.
+  const words = () => Array.from({ length: 1 + below(3) }, () => {
+    const word = pick(pick(records).split(/[^A-Za-z’']+/).filter(Boolean).concat(['zzq']));
+    const at = below(word.length);
+    const shape = next();
+    if (shape < 0.2) return word.slice(0, at) + word.slice(at + 1);
+    if (shape < 0.4 && at + 1 < word.length) return word.slice(0, at) + word[at + 1] + word[at] + word.slice(at + 2);
+    return shape < 0.6 ? word.toLowerCase() : word;
+  }).join(pick([' ', ' ', '  ', '-', ' & ']));
   const query = () => {
     const terms = Array.from({ length: below(5) }, () => (next() < 0.1 ? '' : text()).replaceAll(';', ''));
     return terms.join(';') + (next() < 0.8 ? ';' : '') + (next() < 0.2 ? text() : '');
@@ -83,27 +115,73 @@ function randomCases(seed, count) {
   const start = () => pick([0, 0, 0, below(2225), below(2225), -1 - below(5), 2224, 2225 + below(3), -2147483648, 2147483647]);
   const cases = [];
   for (let i = 0; i < count; ++i) {
-    const kind = pick(['get', 'find', 'find', 'find', 'filter', 'filter', 'search', 'search-terms']);
+    const kind = pick(['get', 'find', 'find', 'find', 'filter', 'filter', 'search', 'search-terms', 'rank', 'rank']);
+    const field = pick(['', '', '', ':name', ':category']);
     if (kind === 'get') cases.push({ kind, start: start(), text: '' });
     else if (kind === 'find') cases.push({ kind, start: start(), text: text() });
     else if (kind === 'filter') cases.push({ kind, start: start(), text: query() });
-    else if (kind === 'search') cases.push({ kind, start: 0, text: text() });
-    else cases.push({ kind, start: 0, text: query() });
+    else if (kind === 'search') cases.push({ kind: kind + field, start: start(), text: text() });
+    else if (kind === 'rank') cases.push({ kind: kind + field, start: start(), text: next() < 0.5 ? words() : text() });
+    else cases.push({ kind: kind + field, start: start(), text: query() });
   }
   return cases;
 }
 
-test('seeded random texts, queries and starts: the module answers as the native library', () => {
+test('seeded random texts, queries, starts and fields: the module answers as the native library', () => {
   compare(randomCases(14, 6000));
 });
 
-test('forgiving search holds every exact answer, and rosti, RÖSTI and mcdonald\'s find their records', () => {
-  for (const text of ['apple', 'Pig’s', 'RÖSTI', 'juice', '100ml', 'e']) {
-    const forgiving = new Set(kelvoran.search(text).map((food) => food.index));
-    for (const food of kelvoran.findAll(text)) assert.ok(forgiving.has(food.index), `${text}: ${food.record}`);
+test('ranked search: the best match first, every forgiving answer kept, ranks, highlights and unknown words', () => {
+  const apple = kelvoran.search('apple');
+  assert.deepEqual([apple[0].food, apple[0].category, apple[0].rank], ['Apples', 'Fruits', 1]);
+  assert.deepEqual(apple.map((result) => result.rank), apple.map((_, i) => i + 1));
+  assert.deepEqual(apple[0].highlights, { category: [], food: [[0, 6]] });
+  const listed = kelvoran.search('apple', { order: 'index' });
+  assert.deepEqual(listed.map((r) => r.index), [...listed.map((r) => r.index)].sort((a, b) => a - b), 'order index: table order');
+  assert.deepEqual(new Set(apple.map((r) => r.index)), new Set(listed.map((r) => r.index)));
+  assert.equal(kelvoran.search('bannana')[0].food, 'Bananas', 'a typo');
+  const pie = kelvoran.search('mcdonalds apple pie')[0];
+  assert.equal(pie.food, 'McDonald’s Apple Pie');
+  assert.deepEqual(pie.spans.map(([begin, end]) => pie.record.slice(begin, end)), ['McDonald’s', 'Apple', 'Pie']);
+  // A category word is highlighted in the category, counted from its start.
+  const cheese = kelvoran.search('jalapeno cream cheese')[0];
+  assert.deepEqual(cheese.highlights.category.map(([b, e]) => cheese.category.slice(b, e)).join(' '), 'Cream Cheese');
+  assert.deepEqual(cheese.highlights.food.map(([b, e]) => cheese.food.slice(b, e)), ['Jalapeno']);
+  assert.deepEqual(kelvoran.search('apple zzq qqxv').unknownWords, ['zzq', 'qqxv']);
+  assert.deepEqual([apple.unknownWords, listed.unknownWords, kelvoran.searchTerms('zzq;').unknownWords], [[], [], []]);
+  assert.deepEqual(Object.keys(kelvoran.search('zzq')), [], 'unknownWords is no element');
+  // limit cuts the same answer; from keeps the records at or after it; an empty text is every record.
+  assert.deepEqual(kelvoran.search('apple', { limit: 3 }).map((r) => r.index), apple.slice(0, 3).map((r) => r.index));
+  assert.deepEqual(kelvoran.search('apple', { limit: 0 }), []);
+  assert.ok(kelvoran.search('apple', { from: 800 }).every((r) => r.index >= 800));
+  assert.deepEqual(kelvoran.search('').map((r) => r.index), Array.from({ length: kelvoran.foodCount }, (_, i) => i));
+  assert.equal(kelvoran.searchTerms(['apple', 'juice'], { limit: 2 }).length, 2);
+});
+
+test('search options: a wrong one is refused, naming it', () => {
+  const refused = [
+    [{ order: 'best' }, RangeError, /order must be 'rank' or 'index', not 'best'/],
+    [{ field: 'title' }, RangeError, /field must be 'record' or 'name' or 'category'/],
+    [{ limit: -1 }, RangeError, /limit/], [{ limit: 1.5 }, RangeError, /limit/], [{ limit: '5' }, TypeError, /limit/],
+    [{ from: NaN }, TypeError, /from/], [{ from: '3' }, TypeError, /from/],
+    [null, TypeError, /options/], [5, TypeError, /options/],
+  ];
+  for (const [options, type, message] of refused) {
+    assert.throws(() => kelvoran.search('apple', options), (error) => error instanceof type && message.test(error.message), JSON.stringify(options));
   }
-  for (const text of ['rosti', 'RÖSTI', 'Ro\u0308sti', 'ｒｏｓｔｉ']) {
-    assert.ok(kelvoran.search(text).some((food) => food.food === 'Rösti'), text);
+  assert.throws(() => kelvoran.searchTerms('apple;', { order: 'rank' }), RangeError, 'terms keep table order');
+  assert.equal(kelvoran.search('apple', { limit: Infinity, from: -1e12 }).length, kelvoran.search('apple').length);
+});
+
+test('search in either order holds every exact answer, and rosti, RÖSTI and mcdonald\'s find their records', () => {
+  for (const order of ['rank', 'index']) {
+    for (const text of ['apple', 'Pig’s', 'RÖSTI', 'juice', '100ml', 'e']) {
+      const forgiving = new Set(kelvoran.search(text, { order }).map((food) => food.index));
+      for (const food of kelvoran.findAll(text)) assert.ok(forgiving.has(food.index), `${order} ${text}: ${food.record}`);
+    }
+    for (const text of ['rosti', 'RÖSTI', 'Ro\u0308sti', 'ｒｏｓｔｉ']) {
+      assert.ok(kelvoran.search(text, { order }).some((food) => food.food === 'Rösti'), `${order} ${text}`);
+    }
   }
   assert.ok(kelvoran.search("mcdonald's apple").some((food) => food.food === 'McDonald’s Apple Pie'));
   assert.deepEqual(kelvoran.searchTerms(['pate', 'spread']).map((f) => f.index), kelvoran.searchTerms('pate;spread;').map((f) => f.index));
@@ -113,7 +191,9 @@ test('bad input: a defined answer for every kind, the caller told of wrong types
   const megabyte = 'x'.repeat(1 << 20);
   const cases = [
     ['a 1 MB text', () => kelvoran.find(megabyte), null],
-    ['a 1 MB forgiving search', () => kelvoran.search(megabyte).length, 0],
+    ['a 1 MB search', () => kelvoran.search(megabyte).length, 0],
+    ['a 1 MB forgiving search', () => kelvoran.search(megabyte, { order: 'index' }).length, 0],
+    ['100,000 words', () => kelvoran.search('apple '.repeat(100000))[0].food, 'Apples'],
     ['a 1 MB query of empty terms', () => kelvoran.filter(';'.repeat(1 << 20))?.index, 0],
     ['control characters', () => kelvoran.search('\u0001\u0007\u001b[2J').length, 0],
     ['an emoji', () => kelvoran.find('🍎'), null],
@@ -172,7 +252,7 @@ test('the module memory is the same after 10,000 queries as after one of each', 
   const queries = [megabyte, `${megabyte};`, 'apple', '🍎\ud800', 'rösti;pie;', '\u0001'.repeat(1000), ''];
   const all = () => {
     for (const q of queries) {
-      kelvoran.find(q); kelvoran.filter(q); kelvoran.search(q); kelvoran.searchTerms(q);
+      kelvoran.find(q); kelvoran.filter(q); kelvoran.search(q); kelvoran.search(q, { order: 'index' }); kelvoran.searchTerms(q);
     }
   };
   all();
@@ -181,7 +261,8 @@ test('the module memory is the same after 10,000 queries as after one of each', 
   for (let i = 0; i < 10000; ++i) {
     // The 1 MB texts one call in a thousand, the others drawn at random.
     const q = i % 1000 === 999 ? queries[i % 2] : queries[2 + Math.floor(next() * (queries.length - 2))];
-    [() => kelvoran.find(q), () => kelvoran.filter(q), () => kelvoran.search(q), () => kelvoran.searchTerms(q)][i % 4]();
+    [() => kelvoran.find(q), () => kelvoran.filter(q), () => kelvoran.search(q), () => kelvoran.search(q, { order: 'index' }),
+      () => kelvoran.searchTerms(q)][i % 5]();
   }
   assert.equal(kelvoran.memoryBytes, after);
 });

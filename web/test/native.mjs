@@ -11,6 +11,7 @@ export const helper = process.env.KELVORAN_NATIVE_ANSWERS ?? resolve(root, 'buil
 export const packageDir = process.env.KELVORAN_PACKAGE ?? resolve(root, 'build/wasm/web/package');
 export const siteDir = process.env.KELVORAN_SITE ?? resolve(root, 'build/wasm/web/site');
 export const mainExamplesFile = resolve(root, 'tests/main_examples.h');
+export const queryTableFile = resolve(root, 'tests/data/search_queries.tsv');
 
 export function toHex(text) {
   let hex = '';
@@ -24,18 +25,38 @@ export function fromHex(hex) {
   return text;
 }
 
+const isSearch = (kind) => /^(search|search-terms|rank)(:|$)/.test(kind);
+
+// Spans as the package gives them: in record order, none of no length.
+const asRecordSpans = (flat) => {
+  const spans = [];
+  for (let i = 0; i < flat.length; i += 2) if (flat[i] < flat[i + 1]) spans.push([flat[i], flat[i + 1]]);
+  return spans.sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+};
+
 /**
- * cases: [{ kind: 'get'|'find'|'filter'|'search'|'search-terms', start, text }]. Gives for each the
- * library's answer text, or for the searches the list of indices found.
+ * cases: [{ kind, start, text }], kind one of get, find, filter, or a search: search (forgiving, in
+ * table order), search-terms (the filter's grammar) or rank (ranked), each optionally with :name or
+ * :category for the field. Gives for each the library's answer text, or for a search
+ * { indices, spans, unknownWords }.
  */
 export function nativeAnswers(cases) {
   const input = cases.map(({ kind, start, text }) => `${kind} ${start} ${toHex(text ?? '')}\n`).join('');
   const output = execFileSync(helper, { input, maxBuffer: 1 << 28, encoding: 'utf8' });
   const lines = output.split('\n');
   return cases.map(({ kind }, i) => {
-    if (kind === 'search' || kind === 'search-terms') return lines[i] === '' ? [] : lines[i].split(',').map(Number);
-    return fromHex(lines[i]);
+    if (!isSearch(kind)) return fromHex(lines[i]);
+    const { indices, spans, unknown } = JSON.parse(lines[i]);
+    const words = fromHex(unknown);
+    return { indices, spans: spans.map(asRecordSpans), unknownWords: words === '' ? [] : words.slice(0, -1).split('\n') };
   });
+}
+
+// The query table that search quality is measured on, read as data: [{ kind, query, food, category }].
+export function queryTable() {
+  const [header, ...rows] = readFileSync(queryTableFile, 'utf8').split('\n').filter((line) => line !== '');
+  const columns = header.split('\t');
+  return rows.map((row) => Object.fromEntries(row.split('\t').map((value, i) => [columns[i], value])));
 }
 
 // The main examples of every build (tests/main_examples.h), read from the C++ table.

@@ -1,14 +1,19 @@
 // The native answers the module's must equal. Reads one case a line from stdin:
 //     KIND START HEX
-// KIND is get, find, filter, search (forgiving, one text) or search-terms (forgiving, the filter's
-// grammar); HEX the text's UTF-16 units, four hex digits each (any units, lone surrogates too).
-// Writes one line a case: the library's answer as HEX, or for the searches the indices found,
-// separated by commas.
+// KIND is get, find, filter, search (forgiving, one text), search-terms (forgiving, the filter's
+// grammar) or rank (the ranked search); a search's kind may end in :name or :category for the field
+// it looks in. START is the index to start from; HEX the text's UTF-16 units, four hex digits each
+// (any units, lone surrogates too). Writes one line a case: the library's answer as HEX, or for the
+// searches a JSON object {"indices":[...],"spans":[[begin,end,...],...],"unknown":"HEX"}, the
+// unknown words each followed by a line feed.
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/forgiving_search.h"
+#include "host/ranked_search.h"
 #include "host/utf.h"
 #include "lookup/food_picker.h"
 
@@ -34,10 +39,36 @@ std::string ToHex(WideView text) {
     return hex;
 }
 
+// The field a kind names after its ":", the whole record when it names none; nothing for another name.
+std::optional<SearchField> FieldOf(const std::string& kind) {
+    const std::size_t colon = kind.find(':');
+    if (colon == std::string::npos) return SearchField::kRecord;
+    const std::string name = kind.substr(colon + 1);
+    if (name == "name") return SearchField::kName;
+    if (name == "category") return SearchField::kCategory;
+    return std::nullopt;
+}
+
+std::string SearchAnswer(const std::vector<std::int32_t>& indices, const std::vector<std::vector<RecordSpan>>& spans,
+                         WideView unknown) {
+    std::string json = "{\"indices\":[";
+    for (std::size_t i = 0; i < indices.size(); ++i) json += (i > 0 ? "," : "") + std::to_string(indices[i]);
+    json += "],\"spans\":[";
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        json += i > 0 ? ",[" : "[";
+        for (std::size_t j = 0; j < spans[i].size(); ++j) {
+            json += (j > 0 ? "," : "") + std::to_string(spans[i][j].begin) + "," + std::to_string(spans[i][j].end);
+        }
+        json += "]";
+    }
+    return json + "],\"unknown\":\"" + ToHex(unknown) + "\"}";
+}
+
 }  // namespace
 
 int main() {
     const ForgivingSearch search;
+    const RankedSearch ranked;
     std::string kind, hex;
     long start = 0;
     std::string line;
@@ -52,21 +83,36 @@ int main() {
         start = std::stol(line.substr(first + 1, second - first - 1));
         const WideString text = FromHex(line.substr(second + 1));
         const auto index = static_cast<std::int32_t>(start);
-        if (kind == "get") {
+        const std::string base = kind.substr(0, kind.find(':'));
+        const std::optional<SearchField> field = FieldOf(kind);
+        std::vector<std::int32_t> indices;
+        std::vector<std::vector<RecordSpan>> spans;
+        if (base == "get") {
             std::cout << ToHex(FoodPicker(index)) << '\n';
-        } else if (kind == "find") {
+        } else if (base == "find") {
             std::cout << ToHex(FoodPickerText(text.c_str(), index)) << '\n';
-        } else if (kind == "filter") {
+        } else if (base == "filter") {
             std::cout << ToHex(FoodPickerFilter(text.c_str(), index)) << '\n';
-        } else if (kind == "search" || kind == "search-terms") {
+        } else if ((base == "search" || base == "search-terms") && field) {
             const std::u32string points = Utf16ToUtf32(text);
-            const SearchQuery query = kind == "search" ? SearchQuery::Text(points) : SearchQuery::Filter(points);
-            std::string indices;
-            for (const SearchMatch& match : search.All(query, index)) {
-                if (!indices.empty()) indices += ',';
-                indices += std::to_string(match.index);
+            const SearchQuery query = base == "search" ? SearchQuery::Text(points) : SearchQuery::Filter(points);
+            for (const SearchMatch& match : search.All(query, index, *field)) {
+                indices.push_back(match.index);
+                spans.push_back(match.spans);
             }
-            std::cout << indices << '\n';
+            std::cout << SearchAnswer(indices, spans, {}) << '\n';
+        } else if (base == "rank" && field) {
+            const RankedAnswer answer = ranked.Search(Utf16ToUtf32(text), {.from = index, .field = *field});
+            for (const RankedMatch& match : answer.matches) {
+                indices.push_back(match.index);
+                spans.push_back(match.spans);
+            }
+            WideString unknown;
+            for (const std::u32string& word : answer.unknown_words) {
+                for (const char32_t c : word) AppendUtf16(unknown, c);
+                unknown += u'\n';
+            }
+            std::cout << SearchAnswer(indices, spans, unknown) << '\n';
         } else {
             std::cerr << "kelvoran_web_answers: unknown kind " << kind << '\n';
             return 2;

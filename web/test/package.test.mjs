@@ -35,7 +35,7 @@ after(() => rmSync(work, { recursive: true, force: true }));
 
 test('npm pack: the files, readable and not executable, with the licence', () => {
   const files = packed.files.map(({ path, mode }) => [path, mode.toString(8)]).sort();
-  assert.deepEqual(files, ['LICENSE', 'README.md', 'kelvoran.d.ts', 'kelvoran.js', 'kelvoran.wasm', 'kelvoran_core.js', 'kelvoran_node.js', 'package.json']
+  assert.deepEqual(files, ['CHANGELOG.md', 'LICENSE', 'README.md', 'kelvoran.d.ts', 'kelvoran.js', 'kelvoran.wasm', 'kelvoran_core.js', 'kelvoran_node.js', 'package.json']
     .map((path) => [path, '644']));
   assert.equal(packed.name, 'kelvoran');
   const manifest = JSON.parse(readFileSync(join(project, 'node_modules/kelvoran/package.json'), 'utf8'));
@@ -44,6 +44,8 @@ test('npm pack: the files, readable and not executable, with the licence', () =>
   assert.equal(manifest.type, 'module');
   assert.deepEqual(Object.keys(manifest.exports['.']), ['types', 'browser', 'node', 'default']);
   assert.match(readFileSync(join(project, 'node_modules/kelvoran/LICENSE'), 'utf8'), /^MIT License/);
+  const changes = readFileSync(join(project, 'node_modules/kelvoran/CHANGELOG.md'), 'utf8');
+  assert.equal(changes.match(/^## (.*)$/m)?.[1], manifest.version, 'the changelog says what changed in this version');
   for (const entry of [manifest.exports['.'].browser, manifest.exports['.'].default]) {
     const source = readFileSync(join(project, 'node_modules/kelvoran', entry), 'utf8');
     assert.doesNotMatch(source, /node:/, `${entry} imports nothing of node's`);
@@ -65,6 +67,8 @@ test('under node: imported by name, a path relative to the current directory, an
       apple: kelvoran.find('apple', 1).index,
       filter: kelvoran.filter(['juice', 'apple'])?.index,
       rosti: kelvoran.search('rosti').map((food) => food.food),
+      ranked: kelvoran.search('blackbery pie zzq', { limit: 1 }).map(({ food, rank, highlights }) => ({ food, rank, highlights })),
+      unknown: kelvoran.search('blackbery pie zzq').unknownWords,
       categories: kelvoran.categories.length,
       energy: kelvoran.energyIn(kelvoran.amount('250g'), kelvoran.get(29).kcal),
       fromPath: fromPath.get(0).record,
@@ -77,6 +81,8 @@ test('under node: imported by name, a path relative to the current directory, an
     apple: 6,
     filter: 1042,
     rosti: ['Rösti', 'Chocolate Frosting', 'Cream Cheese Frosting', 'Vanilla Frosting'],
+    ranked: [{ food: 'Blackberry Pie', rank: 1, highlights: { category: [], food: [[0, 10], [11, 14]] } }],
+    unknown: ['zzq'],
     categories: 44,
     energy: 130,
     fromPath: 'CannedFruit,Applesauce,100g,62 cal,260 kJ',
@@ -97,13 +103,18 @@ test('the types compile with the DOM library and in a node-only project without 
     }
   };
   const right = `
-    import { load, type Food, type Category, type Amount } from 'kelvoran';
+    import { load, type Food, type Category, type Amount, type SearchResult, type SearchResults, type Span } from 'kelvoran';
     const kelvoran = await load();
     const again = await load(new URL('./kelvoran.wasm', import.meta.url));
     const fromBytes = await load(new Uint8Array(0));
     const food: Food | null = kelvoran.find('apple', 1);
     const kcal: number | undefined = food?.kcal;
     const all: Food[] = [...kelvoran.search('rosti'), ...kelvoran.searchTerms(['a', 'b']), ...kelvoran.filterAll('a;')];
+    const ranked: SearchResults = kelvoran.search('apple', { limit: 5, order: 'rank', from: 10, field: 'name' });
+    const best: SearchResult | undefined = ranked[0];
+    const marks: readonly Span[] = best ? [...best.spans, ...best.highlights.food, ...best.highlights.category] : [];
+    const listed = kelvoran.searchTerms('a;', { order: 'index', field: 'category' });
+    console.log(best?.rank, marks.map(([begin, end]) => end - begin), ranked.unknownWords.join(' '), listed.length);
     const first: Category = kelvoran.categories[0];
     const amount: Amount | null = kelvoran.amount('250g');
     const energy: number | null = amount && kelvoran.portionFits(amount, '100g') ? kelvoran.energyIn(amount, 52) : null;
@@ -118,9 +129,19 @@ test('the types compile with the DOM library and in a node-only project without 
   `;
   const withDom = ['--lib', 'es2022,dom'];
   const nodeOnly = ['--lib', 'es2022', '--types', 'node', '--typeRoots', join(webDir, 'node_modules/@types')];
+  const wrongOptions = `
+    import { load } from 'kelvoran';
+    const kelvoran = await load();
+    kelvoran.search('apple', { order: 'best' });
+    kelvoran.searchTerms('apple;', { order: 'rank' });
+    kelvoran.search('apple').unknownWords.push('x');
+    export {};
+  `;
   for (const libraries of [withDom, nodeOnly]) {
     assert.equal(compile(right, libraries), '', libraries.join(' '));
     assert.match(compile(wrong, libraries), /error TS2345/, libraries.join(' '));
+    const errors = compile(wrongOptions, libraries).match(/^use\.ts\(\d+/gm) ?? [];
+    assert.deepEqual(errors, ['use.ts(4', 'use.ts(5', 'use.ts(6'], `${libraries.join(' ')}: an unknown order, a rank of terms, a change to the unknown words`);
   }
   assert.equal(compile(`
     import { load } from 'kelvoran';

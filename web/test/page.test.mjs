@@ -54,21 +54,35 @@ async function openPage(t, { width = 1280, height = 900, colorScheme = 'light' }
 const shownIndices = (page) => page.$$eval('#rows tr', (rows) => rows.map((row) => Number(row.dataset.index)));
 const countText = (page) => page.textContent('#count');
 
+// The native ranked answer for text, from index from.
+const ranked = (text, from = 0) => nativeAnswers([{ kind: 'rank', start: from, text }])[0].indices;
+// The rows drawn are the first of the answer: a screenful at least.
+function assertFirstRows(shown, answer, what) {
+  assert.ok(shown.length >= Math.min(answer.length, 20), `${what}: ${shown.length} rows drawn`);
+  assert.deepEqual(shown, answer.slice(0, shown.length), what);
+}
+const marked = (page, selector) => page.$$eval(selector, (marks) => marks.map((mark) => mark.textContent));
+
 async function type(page, text) {
   await page.fill('#query', '');
   await page.locator('#query').pressSequentially(text);
 }
 
-test('typing apple shows, at every keystroke, the rows of the forgiving search; exact gives the library\'s', async (t) => {
+test('typing apple ranks at every keystroke, Apples first and marked; exact gives the library\'s rows in table order', async (t) => {
   const { page } = await openPage(t);
-  const [forgiving, prefix, exact] = nativeAnswers([
-    { kind: 'search', start: 0, text: 'apple' }, { kind: 'search', start: 0, text: 'app' }, { kind: 'find', start: 0, text: 'apple' },
-  ]);
+  const [exact] = nativeAnswers([{ kind: 'find', start: 0, text: 'apple' }]);
+  assert.equal(await page.inputValue('#sort'), '', 'the sort starts at best match');
+  assert.equal(await page.textContent('#sort option:checked'), 'Best match');
   await page.locator('#query').pressSequentially('app');
-  assert.deepEqual(await shownIndices(page), prefix);
+  assertFirstRows(await shownIndices(page), ranked('app'), 'app');
   await page.locator('#query').pressSequentially('le');
-  assert.deepEqual(await shownIndices(page), forgiving);
-  assert.equal(await countText(page), `${forgiving.length} foods found`);
+  const apple = ranked('apple');
+  assertFirstRows(await shownIndices(page), apple, 'apple');
+  assert.equal(await countText(page), `${apple.length} foods found`);
+  assert.equal(await page.textContent('#rows tr:first-child .name'), 'Apples');
+  assert.deepEqual(await marked(page, '#rows tr:first-child .name mark'), ['Apples']);
+  assert.deepEqual(await marked(page, '#rows tr[data-index="826"] .name mark'), ['Apple'], 'Apple Crumble: the word matched');
+  assert.equal(await page.isVisible('#unknown-words'), false);
   // The rows the library lists by resuming, as `kelvoran find apple --exact` does.
   const listed = [];
   for (let start = 0; ;) {
@@ -80,8 +94,30 @@ test('typing apple shows, at every keystroke, the rows of the forgiving search; 
   assert.equal(exact.startsWith(`${listed[0]}-`), true);
   await page.check('#exact');
   assert.deepEqual(await shownIndices(page), listed);
+  assert.equal(await page.textContent('#sort option:checked'), 'Table order', 'exact does not rank');
+  assert.deepEqual(await marked(page, '#rows mark'), []);
   const first = await page.$$eval('#rows tr:first-child td', (cells) => cells.map((cell) => cell.textContent));
   assert.deepEqual(first.slice(0, 3), ['CannedFruit', 'Applesauce' + 'CannedFruit · 100g', '100g']);
+});
+
+test('a typo finds its food first, words no food holds are named, all terms keep table order', async (t) => {
+  const { page } = await openPage(t);
+  await type(page, 'bannana');
+  assert.equal(await page.textContent('#rows tr:first-child .name'), 'Bananas');
+  assert.deepEqual(await marked(page, '#rows tr:first-child .name mark'), ['Bananas'], 'a typo match is marked too');
+  assertFirstRows(await shownIndices(page), ranked('bannana'), 'bannana');
+  await type(page, 'apple zzq');
+  assert.equal(await page.textContent('#unknown-words'), 'No food holds: zzq');
+  assert.equal(await page.isVisible('#unknown-words'), true);
+  assertFirstRows(await shownIndices(page), ranked('apple zzq'), 'the other words still answer');
+  await page.waitForFunction(() => document.getElementById('count-announcement').textContent.endsWith('No food holds: zzq'));
+  await page.check('#terms-mode');
+  assert.equal(await page.isVisible('#unknown-words'), false, 'terms are not ranked');
+  await type(page, 'juice; apple');
+  const shown = await shownIndices(page);
+  assert.deepEqual(shown, [...shown].sort((a, b) => a - b));
+  assert.deepEqual(await marked(page, '#rows tr:first-child .name mark'), ['Apple'], 'terms are marked');
+  assert.deepEqual(await marked(page, '#rows tr:first-child td.category mark'), ['Juice']);
 });
 
 test('typing apple shows the rows `kelvoran find apple --json` prints, field by field', async (t) => {
@@ -97,7 +133,12 @@ test('typing apple shows the rows `kelvoran find apple --json` prints, field by 
     kJ: Number(row.querySelector('td.kj').textContent),
   })));
   assert.ok(printed.length > 20);
-  assert.deepEqual(shown, printed);
+  // Every record the command lists, in whichever order it lists them, is a row with the same fields.
+  const rows = new Map(shown.map((row) => [row.index, row]));
+  for (const record of printed) {
+    const { index, category, food, portion, kcal, kJ } = record;
+    assert.deepEqual(rows.get(index), { index, category, food, portion, kcal, kJ });
+  }
 });
 
 test('rosti and RÖSTI find Rösti; exact RÖSTI too, exact rosti does not', async (t) => {
@@ -116,7 +157,7 @@ test('two terms: the records holding both, shown as chips', async (t) => {
   const { page } = await openPage(t);
   await page.check('#terms-mode');
   await type(page, 'apple; juice');
-  const [expected] = nativeAnswers([{ kind: 'search-terms', start: 0, text: 'apple;juice;' }]);
+  const [{ indices: expected }] = nativeAnswers([{ kind: 'search-terms', start: 0, text: 'apple;juice;' }]);
   assert.ok(expected.length > 1);
   assert.deepEqual(await shownIndices(page), expected);
   assert.deepEqual(await page.$$eval('#terms li', (chips) => chips.map((chip) => chip.textContent)), ['apple', 'juice']);
@@ -134,8 +175,7 @@ test('a category: its records only, the labels from the module\'s catalogue', as
   await page.selectOption('#category', { label: 'Fruits' });
   assert.equal(await countText(page), '54 foods in Fruits');
   await type(page, 'apple');
-  const [all] = nativeAnswers([{ kind: 'search', start: 0, text: 'apple' }]);
-  assert.deepEqual(await shownIndices(page), all.filter((index) => index >= 29 && index <= 82));
+  assert.deepEqual(await shownIndices(page), ranked('apple', 29).filter((index) => index <= 82));
   assert.match(await countText(page), / found in Fruits$/);
 });
 
@@ -187,10 +227,21 @@ test('the empty box lists every food: a screenful drawn at once, more on scrolli
   assert.ok((await shownIndices(page)).length <= first);
 });
 
-test('sorting by name and by energy', async (t) => {
+test('sorting by name and by energy, from the menu and the column heads; best match again', async (t) => {
   const { page } = await openPage(t);
   await type(page, 'pie');
+  const best = await shownIndices(page);
+  await page.selectOption('#sort', 'name-desc');
+  const descending = await page.$$eval('#rows td.food .name', (cells) => cells.map((cell) => cell.textContent));
+  assert.deepEqual(descending, [...descending].sort((a, b) => b.localeCompare(a, 'en', { sensitivity: 'base', numeric: true })));
+  assert.equal(await page.getAttribute('th.food', 'aria-sort'), 'descending');
+  await page.selectOption('#sort', 'table');
+  const table = await shownIndices(page);
+  assert.deepEqual(table, [...table].sort((a, b) => a - b));
+  await page.selectOption('#sort', '');
+  assert.deepEqual(await shownIndices(page), best);
   await page.click('#sort-energy');
+  assert.equal(await page.inputValue('#sort'), 'energy-desc', 'the menu follows the heads');
   const kcal = await page.$$eval('#rows td.kcal .figure', (cells) => cells.map((cell) => Number(cell.textContent)));
   assert.deepEqual(kcal, [...kcal].sort((a, b) => b - a));
   assert.equal(await page.getAttribute('th.kcal', 'aria-sort'), 'descending');
@@ -211,6 +262,8 @@ test('keyboard: / focuses the search from anything that takes no text; arrows, E
     assert.equal(await page.evaluate(() => document.activeElement.id), 'query', from);
     assert.equal(await page.inputValue('#query'), 'apple', `${from}: the / is no text`);
   }
+  await page.selectOption('#sort', 'table');
+  await page.focus('#query');
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('ArrowDown');
   assert.equal(await page.evaluate(() => document.activeElement.dataset.index), '6');
@@ -221,7 +274,7 @@ test('keyboard: / focuses the search from anything that takes no text; arrows, E
   await page.keyboard.press('s');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'query');
   assert.equal(await page.inputValue('#query'), 'apples');
-  assert.deepEqual(await shownIndices(page), nativeAnswers([{ kind: 'search', start: 0, text: 'apples' }])[0]);
+  assertFirstRows(await shownIndices(page), ranked('apples').sort((a, b) => a - b), 'apples, in table order as chosen');
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('Backspace');
   assert.equal(await page.inputValue('#query'), 'apple');
@@ -281,7 +334,7 @@ test('the address holds the controls: restored on reload and on back and forward
   }
   assert.equal(await page.isChecked('#exact'), false);
   assert.equal(await page.inputValue('#category'), '');
-  assert.deepEqual(await shownIndices(page), nativeAnswers([{ kind: 'search', start: 0, text: 'apple' }])[0]);
+  assertFirstRows(await shownIndices(page), ranked('apple'), 'back at the typed word');
   await page.goBack();
   assert.equal(await page.inputValue('#query'), '');
   assert.equal(await countText(page), '2225 foods');
@@ -309,8 +362,11 @@ test('bad input: a 1 MB paste, control characters, emoji, lone surrogates and ma
   const megabyte = 'ab'.repeat(1 << 19);
   for (const text of [megabyte, '\u0001\u0007\u001b[31m', '🍎🍏', '\ud800x\udfff', '<img src=x onerror=alert(1)>']) {
     await page.fill('#query', text);
-    assert.equal(await countText(page), 'No food found');
+    const answer = ranked(text);
+    assert.equal(await countText(page), answer.length === 0 ? 'No food found' : `${answer.length} ${answer.length === 1 ? 'food' : 'foods'} found`, text.slice(0, 30));
+    assertFirstRows(await shownIndices(page), answer, text.slice(0, 30));
   }
+  assert.equal(await page.$('#rows img'), null, 'markup is shown as text');
   await page.check('#terms-mode');
   await page.fill('#query', `${megabyte};apple`);
   assert.equal(await countText(page), 'No food found');
@@ -438,7 +494,7 @@ test('screenshots at 360 and 1280 px, light and dark, nothing wider than the win
   for (const colorScheme of ['light', 'dark']) {
     for (const width of [360, 1280]) {
       const { page } = await openPage(t, { width, colorScheme });
-      await type(page, 'apple');
+      await type(page, 'apple zzq'); // marks and the note of a word no food holds
       if (width < 640) await page.click('#options-toggle');
       await page.fill('#amount', '250');
       assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), `${width} px ${colorScheme}: no sideways scrolling`);

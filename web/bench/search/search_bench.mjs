@@ -43,7 +43,8 @@ function readQueries(path, foods) {
   });
 }
 
-const { load } = await import(pathToFileURL(resolve(options.package, 'kelvoran.js')).href);
+// Node's entry, which reads the module from disk (the browser's fetches it).
+const { load } = await import(pathToFileURL(resolve(options.package, 'kelvoran_node.js')).href);
 const kelvoran = await load();
 const foods = Array.from({ length: kelvoran.foodCount }, (_, i) => kelvoran.get(i));
 const queries = readQueries(options.queries, foods);
@@ -61,7 +62,8 @@ const fuse = new Fuse(documents, { keys: fuseKeys }, fuseIndex);
 
 const jsonBytes = (value) => Buffer.byteLength(JSON.stringify(value));
 const engines = [
-  { name: 'kelvoran (wasm)', top: (text, limit) => kelvoran.search(text, { limit }).slice(0, limit).map((f) => f.index), indexBytes: null },
+  // The ranked search, search()'s default order.
+  { name: 'kelvoran (wasm)', top: (text, limit) => kelvoran.search(text, { limit }).map((f) => f.index), indexBytes: null },
   { name: 'MiniSearch', top: (text, limit) => miniSearch.search(text).slice(0, limit).map((r) => r.id), indexBytes: jsonBytes(miniSearch) },
   { name: 'Fuse.js', top: (text, limit) => fuse.search(text, { limit }).map((r) => r.item.id), indexBytes: jsonBytes(fuseIndex.toJSON()) },
 ];
