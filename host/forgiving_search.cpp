@@ -11,8 +11,6 @@ namespace {
 
 constexpr KelvoranWideChar kOutOfRange[] = {'O', 'u', 't', ' ', 'o', 'f', ' ', 'r', 'a', 'n', 'g', 'e', 0};
 
-bool IsHighSurrogate(KelvoranWideChar unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(KelvoranWideChar unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 char ByteOf(char32_t c) { return static_cast<char>(c < 0xFF ? c : 0xFF); }
 
@@ -102,10 +100,7 @@ ForgivingSearch::ForgivingSearch() {
         std::u32string folds;
         for (std::size_t i = 0; i < answer.size();) {
             const std::size_t begin = i;
-            char32_t code_point = static_cast<std::uint16_t>(answer[i++]);
-            if (IsHighSurrogate(answer[begin]) && i < answer.size() && IsLowSurrogate(answer[i])) {
-                code_point = 0x10000 + ((code_point - 0xD800) << 10) + (static_cast<std::uint16_t>(answer[i++]) - 0xDC00);
-            }
+            const char32_t code_point = NextUtf16(answer, i);
             folds.clear();
             AppendSearchFold(code_point, folds);
             folded_ += folds;

@@ -18,8 +18,6 @@ enum class Field : std::uint8_t { kName, kCategory };
 // How a search word matched a record word, best first.
 enum class Kind : std::uint8_t { kExact, kForm, kPrefix, kTypo };
 
-bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // Whether a folded code point belongs to a word; punctuation and symbols part words.
 bool IsWordCharacter(char32_t c) {
@@ -105,10 +103,7 @@ std::vector<Token> SplitRecordField(WideView record, WideView field, bool camel_
     const std::size_t offset = static_cast<std::size_t>(field.data() - record.data());
     for (std::size_t i = 0; i < field.size();) {
         const std::size_t begin = i;
-        char32_t c = static_cast<std::uint16_t>(field[i++]);
-        if (IsHighSurrogate(c) && i < field.size() && IsLowSurrogate(static_cast<std::uint16_t>(field[i]))) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<std::uint16_t>(field[i++]) - 0xDC00);
-        }
+        const char32_t c = NextUtf16(field, i);
         points.push_back({c, offset + begin, offset + i});
     }
     return SplitWords(points.size(), [&](std::size_t i) { return std::tuple(points[i].c, points[i].begin, points[i].end); },

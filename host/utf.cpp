@@ -12,21 +12,26 @@ bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 bool IsSurrogate(char32_t code) { return code >= 0xD800 && code <= 0xDFFF; }
 
+}  // namespace
+
+char32_t NextUtf16(WideView utf16, std::size_t& position) {
+    const char32_t unit = static_cast<std::uint16_t>(utf16[position++]);
+    if (unit >= 0xD800 && unit <= 0xDBFF && position < utf16.size()) {
+        const char32_t low = static_cast<std::uint16_t>(utf16[position]);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+            ++position;
+            return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        }
+    }
+    return IsSurrogate(unit) ? kReplacement : unit;
+}
+
+namespace {
+
 // Calls emit with each code point of utf16, a lone surrogate as U+FFFD.
 template <typename Emit>
 void DecodeUtf16(WideView utf16, Emit emit) {
-    for (std::size_t i = 0; i < utf16.size(); ++i) {
-        const char32_t unit = static_cast<std::uint16_t>(utf16[i]);
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size()) {
-            const char32_t low = static_cast<std::uint16_t>(utf16[i + 1]);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                emit(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        emit(IsSurrogate(unit) ? kReplacement : unit);
-    }
+    for (std::size_t i = 0; i < utf16.size();) emit(NextUtf16(utf16, i));
 }
 
 // Calls emit with each code point of utf8; false at the first ill-formed sequence.

@@ -18,6 +18,10 @@ using WideView = std::basic_string_view<KelvoranWideChar>;
 // position moves one byte on. At the end of the text null, and position stays.
 std::optional<char32_t> NextUtf8(std::string_view utf8, std::size_t& position);
 
+// The code point that begins at position, which moves past it: a surrogate pair is one code
+// point, a lone surrogate U+FFFD. Position must be below utf16.size().
+char32_t NextUtf16(WideView utf16, std::size_t& position);
+
 // Null when the text is not well-formed UTF-8.
 std::optional<WideString> Utf8ToUtf16(std::string_view utf8);
 std::optional<std::u32string> Utf8ToUtf32(std::string_view utf8);
