@@ -615,7 +615,7 @@ TEST(KelvoranCommand, ReadsOptionsAsOtherToolsDo) {
     EXPECT_EQ(RunKelvoran({"help"}).out, RunKelvoran({"--help"}).out);
 }
 
-TEST(KelvoranCommand, MendedDefects) {
+TEST(KelvoranCommand, KeepsItsStatusReadsLongNumbersAndEchoesSafely) {
     const std::string huge(100'000, 'x');
     ExpectOutcomes({
         // An error keeps its status when the reader goes away.
