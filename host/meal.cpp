@@ -67,15 +67,7 @@ std::optional<Split> SplitItem(std::string_view text, bool (*is_amount)(std::str
 
 bool IsFoodAmount(std::string_view text) { return ParseFoodAmount(text).has_value(); }
 
-// Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "'" + std::string(text).
-std::string DefaultQuote(std::string_view text) {
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '\'';
-    quoted += text;
-    quoted += '\'';
-    return quoted;
-}
+std::string DefaultQuote(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 const char* KindOf(bool volume) { return volume ? "a volume" : "a mass"; }
 
