@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian packages libkelvoran1, libkelvoran-dev, kelvoran and python3-kelvoran, and the
-# debug-symbol packages libkelvoran1-dbgsym and kelvoran-dbgsym, with dpkg-buildpackage, from a
+# Builds the Debian packages libkelvoran1, libkelvoran-search1, libkelvoran-dev, kelvoran and
+# python3-kelvoran, and the debug-symbol packages libkelvoran1-dbgsym, libkelvoran-search1-dbgsym and
+# kelvoran-dbgsym, with dpkg-buildpackage, from a
 # copy of this tree that has packaging/debian as its debian/ folder. The build runs the test suite unless
 # DEB_BUILD_OPTIONS holds nocheck. The packages land in build/debs/. Installs what the build needs when
 # run as root.
@@ -17,7 +18,8 @@ fi
 
 version=$(dpkg-parsechangelog -l packaging/debian/changelog -S Version)
 project_version=$(sed -n 's/^project(Kelvoran VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-if [ "$version" != "$project_version" ]; then
+# The packages' version is the project's, or the project's with "+N" for changes made after it was set.
+if [ "$version" != "$project_version" ] && [[ ! $version =~ ^${project_version//./\\.}\+[0-9]+$ ]]; then
   echo "build_debs.sh: packaging/debian/changelog is at $version, the project at $project_version:" \
        "add a changelog entry (dch -v $project_version)" >&2
   exit 1

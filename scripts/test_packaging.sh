@@ -3,9 +3,9 @@
 # through pkg-config, a C++ host built through find_package, the Python module and the command's
 # examples: the packages' own tests (packaging/debian/tests), pointed at the prefix. As Debian packages
 # (scripts/build_debs.sh, which runs the test suite in the package build), each of libkelvoran1,
-# libkelvoran-dev, kelvoran and python3-kelvoran passes lintian, installs with only its dependencies,
+# libkelvoran-search1, libkelvoran-dev, kelvoran and python3-kelvoran passes lintian, installs with only its dependencies,
 # does its job there, and purges without a trace; the debug-symbol packages hold the debug information
-# of what they stand beside; autopkgtest runs the packages' tests against all four installed.
+# of what they stand beside; autopkgtest runs the packages' tests against all of them installed.
 # Builds in build/packaging (the packaging preset) and build/debs. Installing packages needs root.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -14,7 +14,8 @@ source scripts/packages.sh
 require_groups_or_skip packaging "install and package tests"
 
 # Only what the steps below set may point the hosts at a library.
-unset LD_LIBRARY_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH PYTHONPATH KELVORAN_LIBRARY KELVORAN_COMMAND
+unset LD_LIBRARY_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH PYTHONPATH KELVORAN_LIBRARY KELVORAN_SEARCH_LIBRARY \
+  KELVORAN_COMMAND
 # The package build runs the test suite whatever the caller's options.
 unset DEB_BUILD_OPTIONS DEB_BUILD_PROFILES
 
@@ -23,10 +24,11 @@ cmake --preset packaging >/dev/null
 cmake --build --preset packaging -- --no-print-directory >/dev/null
 
 version=$(sed -n 's/^project(Kelvoran VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+deb_version=$(dpkg-parsechangelog -l packaging/debian/changelog -S Version)  # the project's, maybe with +N
 tree=$PWD
 foods=food_data/foods.txt
 work=$(mktemp -d)
-packages=(libkelvoran1 libkelvoran-dev kelvoran python3-kelvoran)
+packages=(libkelvoran1 libkelvoran-search1 libkelvoran-dev kelvoran python3-kelvoran)
 installed_by_us=0
 installed_packages() {
   for package in "${packages[@]}"; do
@@ -138,8 +140,11 @@ check "prefix: development link and soname link" "libkelvoran.so.1 libkelvoran.s
 export PKG_CONFIG_PATH=$(dirname "$pc_file")
 check "prefix: pkg-config version and prefix" "$version $prefix" \
   "$(pkg-config --modversion kelvoran) $(pkg-config --variable=prefix kelvoran)"
-check_true "prefix: header where pkg-config points" \
-  test -f "$(pkg-config --variable=includedir kelvoran)/lookup/food_picker.h"
+check_true "prefix: headers where pkg-config points" \
+  test -f "$(pkg-config --variable=includedir kelvoran)/lookup/food_picker.h" -a \
+       -f "$(pkg-config --variable=includedir kelvoran)/host/kelvoran_search.h"
+check "prefix: host library's soname and links" "libkelvoran-search.so.1 libkelvoran-search.so.1 libkelvoran-search.so.$version" \
+  "$(readelf -d "$libdir/libkelvoran-search.so" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p') $(readlink "$libdir/libkelvoran-search.so") $(readlink "$libdir/libkelvoran-search.so.1")"
 unset PKG_CONFIG_PATH
 # pkg-config gives no run path: a Makefile host runs with LD_LIBRARY_PATH.
 mkdir "$work/prefix-consumers"
@@ -166,11 +171,13 @@ quietly "$work/debs.log" scripts/build_debs.sh
 check_true "package build: dh_auto_test runs the test suite" grep -qE '^100% tests passed, 0 tests failed' "$work/debs.log"
 # With nocheck the suite is neither built nor run (dh_auto_test itself skips the run).
 configure_with() {  # DEB_BUILD_OPTIONS: the test option dh_auto_configure is given
-  (cd "build/debs/kelvoran-$version" && DEB_BUILD_OPTIONS=$1 make -s -n -f debian/rules override_dh_auto_configure) |
+  (cd "build/debs/kelvoran-$deb_version" && DEB_BUILD_OPTIONS=$1 make -s -n -f debian/rules override_dh_auto_configure) |
     grep -oE -- '-DKELVORAN_BUILD_TESTS=[A-Z]+'
 }
 check "package build: tests built, and not with DEB_BUILD_OPTIONS=nocheck" \
   "-DKELVORAN_BUILD_TESTS=ON -DKELVORAN_BUILD_TESTS=OFF" "$(configure_with "" | xargs) $(configure_with "parallel=2 nocheck")"
+check_true "package build: the symbols files agree with the version scripts" \
+  grep -qE 'symbols_file_of_kelvoran_search_c .*Passed' "$work/debs.log"
 arch=$(dpkg --print-architecture)
 usr_libdir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 python_module=/usr/lib/python3/dist-packages/kelvoran
@@ -178,27 +185,32 @@ python_dist_info=/usr/lib/python3/dist-packages/kelvoran-$version.dist-info
 deb_of() {  # PACKAGE: the path of its .deb
   local package_arch=$arch
   [ "$1" = python3-kelvoran ] && package_arch=all
-  echo "$tree/build/debs/$1_${version}_${package_arch}.deb"
+  echo "$tree/build/debs/$1_${deb_version}_${package_arch}.deb"
 }
 contents_of() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|'; }
 
-declare -A section=([libkelvoran1]=libs [libkelvoran-dev]=libdevel [kelvoran]=utils [python3-kelvoran]=python)
-# The library is installed for each architecture side by side; the command serves any architecture's
-# scripts; the Python module loads the library into Python, so it has the interpreter's architecture.
-declare -A multi_arch=([libkelvoran1]=same [libkelvoran-dev]=same [kelvoran]=foreign [python3-kelvoran]=no)
+declare -A section=([libkelvoran1]=libs [libkelvoran-search1]=libs [libkelvoran-dev]=libdevel [kelvoran]=utils
+  [python3-kelvoran]=python)
+# The libraries are installed for each architecture side by side; the command serves any architecture's
+# scripts; the Python module loads the libraries into Python, so it has the interpreter's architecture.
+declare -A multi_arch=([libkelvoran1]=same [libkelvoran-search1]=same [libkelvoran-dev]=same [kelvoran]=foreign
+  [python3-kelvoran]=no)
 declare -A depends_on=(  # dependencies each package must name, ";" between them; a version only where given
   [libkelvoran1]="libc6"
-  [libkelvoran-dev]="libkelvoran1 (= $version)"
+  [libkelvoran-search1]="libc6;libkelvoran1 (= $deb_version)"  # built from the same table
+  [libkelvoran-dev]="libkelvoran1 (= $deb_version);libkelvoran-search1 (= $deb_version)"
   [kelvoran]="libc6;libkelvoran1"
-  [python3-kelvoran]="python3;libkelvoran1")
+  [python3-kelvoran]="python3;libkelvoran1;libkelvoran-search1")
 declare -A holds=(  # files each package must hold besides its copyright file and changelog
   [libkelvoran1]="$usr_libdir/libkelvoran.so.$version $usr_libdir/libkelvoran.so.1"
+  [libkelvoran-search1]="$usr_libdir/libkelvoran-search.so.$version $usr_libdir/libkelvoran-search.so.1"
   [libkelvoran-dev]="/usr/include/kelvoran/lookup/food_picker.h $usr_libdir/libkelvoran.so
+    /usr/include/kelvoran/host/kelvoran_search.h $usr_libdir/libkelvoran-search.so
     $usr_libdir/pkgconfig/kelvoran.pc $usr_libdir/cmake/Kelvoran/KelvoranConfig.cmake
     $usr_libdir/cmake/Kelvoran/KelvoranConfigVersion.cmake $usr_libdir/cmake/Kelvoran/KelvoranTargets.cmake
     /usr/share/doc/libkelvoran-dev/README.md.gz"
   [kelvoran]="/usr/bin/kelvoran /usr/share/man/man1/kelvoran.1.gz"
-  [python3-kelvoran]="$python_module/__init__.py $python_module/__main__.py $python_module/_catalogue.py
+  [python3-kelvoran]="$python_module/__init__.py $python_module/__main__.py $python_module/_version.py
     $python_module/py.typed $python_dist_info/METADATA $python_dist_info/top_level.txt")
 licence_text=$(sed -n '/^Permission/,$p' LICENSE)
 
@@ -213,7 +225,7 @@ for package in "${packages[@]}"; do
   fi
   package_arch=$arch
   [ "$package" = python3-kelvoran ] && package_arch=all
-  check "$package: name, version, architecture, section" "$package $version $package_arch ${section[$package]}" \
+  check "$package: name, version, architecture, section" "$package $deb_version $package_arch ${section[$package]}" \
     "$(dpkg-deb -f "$deb" Package Version Architecture Section | cut -d' ' -f2 | xargs)"
   check_true "$package: summary and long description" test "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2
   check "$package: Multi-Arch" "${multi_arch[$package]}" "$(dpkg-deb -f "$deb" Multi-Arch)"
@@ -252,8 +264,8 @@ check "python3-kelvoran: depends on the Python its metadata asks for" "python3:a
   "$(dpkg-deb -f "$(deb_of python3-kelvoran)" Depends | tr ',' '\n' | sed 's/^ *//' | grep '^python3')"
 
 # The debug-symbol packages debhelper makes: each holds the debug information of its package's ELF files.
-for package in libkelvoran1 kelvoran; do
-  dbgsym=$tree/build/debs/$package-dbgsym_${version}_${arch}.deb
+for package in libkelvoran1 libkelvoran-search1 kelvoran; do
+  dbgsym=$tree/build/debs/$package-dbgsym_${deb_version}_${arch}.deb
   if [ ! -f "$dbgsym" ]; then
     check "$package-dbgsym: built" "$dbgsym" "$(ls build/debs/*.deb)"
     continue
@@ -265,20 +277,24 @@ for package in libkelvoran1 kelvoran; do
   check "$package-dbgsym: debug information for each ELF file of $package" "$wanted" \
     "$(contents_of "$dbgsym" | grep '^/usr/lib/debug/.build-id/.*\.debug$' | sort)"
   check_true "$package-dbgsym: depends on $package of the same version" \
-    grep -qxF "$package (= $version)" <<<"$(dpkg-deb -f "$dbgsym" Depends)"
+    grep -qxF "$package (= $deb_version)" <<<"$(dpkg-deb -f "$dbgsym" Depends)"
   packages_and_dbgsym+=("$dbgsym")
 done
 
-deb=$(deb_of libkelvoran1)
-check "libkelvoran1: only the library, its soname link and docs" \
-  "$(printf '%s\n' "${holds[libkelvoran1]}" /usr/share/doc/libkelvoran1/copyright /usr/share/doc/libkelvoran1/changelog.gz | tr ' ' '\n' | sort)" \
-  "$(contents_of "$deb" | sort)"
-check "libkelvoran1: shlibs" "libkelvoran 1 libkelvoran1 (>= $version)" "$(dpkg-deb -I "$deb" shlibs)"
-check "libkelvoran1: ldconfig trigger" "activate-noawait ldconfig" "$(dpkg-deb -I "$deb" triggers | grep -v '^#')"
-rm -rf "$work/x" && dpkg-deb -x "$deb" "$work/x"
-check "libkelvoran1: symbols file lists every export of the library" \
-  "$(objdump -T "$work/x$usr_libdir/libkelvoran.so.1" | awk '$2 == "g" && $(NF-1) != "Base" {print $NF "@" $(NF-1)}' | sort)" \
-  "$(dpkg-deb -I "$deb" symbols | awk '/^ / {print $1}' | sort)"
+declare -A soname_of=([libkelvoran1]=libkelvoran.so.1 [libkelvoran-search1]=libkelvoran-search.so.1)
+for package in libkelvoran1 libkelvoran-search1; do
+  deb=$(deb_of "$package")
+  soname=${soname_of[$package]}
+  check "$package: only the library, its soname link and docs" \
+    "$(printf '%s\n' "${holds[$package]}" /usr/share/doc/$package/copyright /usr/share/doc/$package/changelog.gz | tr ' ' '\n' | sort)" \
+    "$(contents_of "$deb" | sort)"
+  check "$package: shlibs" "${soname%.so.1} 1 $package (>= $deb_version)" "$(dpkg-deb -I "$deb" shlibs)"
+  check "$package: ldconfig trigger" "activate-noawait ldconfig" "$(dpkg-deb -I "$deb" triggers | grep -v '^#')"
+  rm -rf "$work/x" && dpkg-deb -x "$deb" "$work/x"
+  check "$package: symbols file lists every export of the library" \
+    "$(objdump -T "$work/x$usr_libdir/$soname" | awk '$2 == "g" && $(NF-1) != "Base" {print $NF "@" $(NF-1)}' | sort)" \
+    "$(dpkg-deb -I "$deb" symbols | awk '/^ / {print $1}' | sort)"
+done
 
 for deb in "${packages_and_dbgsym[@]}"; do
   package=$(dpkg-deb -f "$deb" Package)
@@ -327,10 +343,25 @@ else
   purge_and_check libkelvoran1
   check "libkelvoran1: ldconfig forgets libkelvoran.so.1 after the purge" "" "$(ldconfig -p | grep libkelvoran || true)"
 
-  install_only libkelvoran-dev libkelvoran1
+  install_only libkelvoran-search1 libkelvoran1
+  check "libkelvoran-search1: ldconfig knows libkelvoran-search.so.1" "$usr_libdir/libkelvoran-search.so.$version" \
+    "$(ldconfig -p | sed -n 's/^\tlibkelvoran-search\.so\.1 (.*) => //p' | xargs -r realpath | sort -u)"
+  # Called through its C interface as any host calls it: the ranked search's first answer is the command's.
+  check "libkelvoran-search1: ranks as the command does" \
+    "$("$prefix/bin/kelvoran" find 'cake carrot' --json --limit 1 | sed -n 's/.*"index":\([0-9]*\).*/\1/p')" \
+    "$(cd "$work" && /usr/bin/python3 -c '
+import ctypes
+library = ctypes.CDLL("libkelvoran-search.so.1")
+text = (ctypes.c_uint16 * 12)(*map(ord, "cake carrot"), 0)
+first = (ctypes.c_int32 * 1)()
+library.KelvoranRankedSearch(text, 0, 0, first, 1)
+print(first[0])' 2>&1)"
+  purge_and_check libkelvoran-search1 libkelvoran1
+
+  install_only libkelvoran-dev libkelvoran1 libkelvoran-search1
   check "libkelvoran-dev: pkg-config prefix" /usr "$(pkg-config --variable=prefix kelvoran)"
   run_package_test libkelvoran-dev consumers
-  purge_and_check libkelvoran-dev libkelvoran1
+  purge_and_check libkelvoran-dev libkelvoran1 libkelvoran-search1
 
   install_only kelvoran libkelvoran1
   check "kelvoran: on the path" /usr/bin/kelvoran "$(command -v kelvoran)"
@@ -340,17 +371,18 @@ else
   run_package_test kelvoran command-examples
   purge_and_check kelvoran libkelvoran1
 
-  install_only python3-kelvoran libkelvoran1
-  check "python3-kelvoran: loads the packaged library" "$usr_libdir/libkelvoran.so.$version" \
-    "$(cd "$work" && /usr/bin/python3 -c 'import kelvoran; print(*{l.split()[-1] for l in open("/proc/self/maps") if "libkelvoran" in l})' 2>&1)"
+  install_only python3-kelvoran libkelvoran1 libkelvoran-search1
+  check "python3-kelvoran: loads the packaged libraries" \
+    "$usr_libdir/libkelvoran-search.so.$version $usr_libdir/libkelvoran.so.$version" \
+    "$(cd "$work" && /usr/bin/python3 -c 'import kelvoran; print(*sorted({l.split()[-1] for l in open("/proc/self/maps") if "libkelvoran" in l}))' 2>&1)"
   run_package_test python3-kelvoran python-module KELVORAN_COMMAND="$prefix/bin/kelvoran"
-  purge_and_check python3-kelvoran libkelvoran1
+  purge_and_check python3-kelvoran libkelvoran1 libkelvoran-search1
 
-  # The packages' tests as Debian runs them: autopkgtest installs the four and what each test depends on.
+  # The packages' tests as Debian runs them: autopkgtest installs them all and what each test depends on.
   installed_by_us=1
   debs=()
   for package in "${packages[@]}"; do debs+=("$(deb_of "$package")"); done
-  if autopkgtest "build/debs/kelvoran-$version/" "${debs[@]}" -- null >"$work/autopkgtest.log" 2>&1; then
+  if autopkgtest "build/debs/kelvoran-$deb_version/" "${debs[@]}" -- null >"$work/autopkgtest.log" 2>&1; then
     echo "ok   autopkgtest: $(sed -n '/@@@@ summary/,$p' "$work/autopkgtest.log" | grep -cE ' PASS$') tests pass"
   else
     tail -n 80 "$work/autopkgtest.log" | sed 's/^/     /'

@@ -3,7 +3,7 @@
 searches against a pure-Python scan of the same records (read once through get()).
 
     PYTHONPATH=build/release/bindings/python KELVORAN_LIBRARY=build/release/module_shell/libkelvoran.so.1 \\
-        /usr/bin/python3 bindings/python/bench/bench_module.py [--repeat N]
+        KELVORAN_SEARCH_LIBRARY=build/release/host/libkelvoran-search.so.1 /usr/bin/python3 bindings/python/bench/bench_module.py [--repeat N]
 
 Prints a Markdown table of the best of N rounds (default 15) for each case, then the ratios.
 Before timing, it checks that the scan finds the same records as the module for every text timed.
@@ -52,16 +52,20 @@ def main():
     library = kelvoran._library
     answer = kelvoran._answer(library.FoodPicker(RECORD_INDEX))
     namespace = {"kelvoran": kelvoran, "scan": scan, "library": library, "answer": answer,
-                 "_answer": kelvoran._answer, "_split": kelvoran._split, "i": RECORD_INDEX,
+                 "_answer": kelvoran._answer, "_split_at": kelvoran._split_at, "i": RECORD_INDEX,
                  "absent": ABSENT_TEXT, "common": COMMON_TEXT}
     cases = [  # name, statement, peer statement (the pure-Python scan) or None
         ("bare foreign call FoodPicker(i)", "library.FoodPicker(i)", None),
         ("FoodPicker(i) and copying its answer", "_answer(library.FoodPicker(i))", None),
-        ("splitting the answer into a Record", "_split(i, answer)", None),
+        ("FoodPicker(i) and splitting it into a Record", "_split_at(i, library.FoodPicker(i), answer)", None),
         ("get(i)", "kelvoran.get(i)", None),
         (f"find({ABSENT_TEXT!r}), in no record", "kelvoran.find(absent)", "scan(absent)"),
         (f"list(find_all({COMMON_TEXT!r})), 28 records", "list(kelvoran.find_all(common))", "scan(common)"),
         ("list(find_all('')), all 2225 records", "list(kelvoran.find_all(''))", "scan('')"),
+        ("search('cake carrot', 5)", "kelvoran.search('cake carrot', 5)", None),
+        ("search('bannana', 5), a typo", "kelvoran.search('bannana', 5)", None),
+        ("meal(['150g apple pie', '330 ml coca cola'])", "kelvoran.meal(['150g apple pie', '330 ml coca cola'])",
+         None),
     ]
     times = {}
     print("| case | module | pure-Python scan |")

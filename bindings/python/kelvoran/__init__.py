@@ -1,7 +1,10 @@
-"""Kelvoran: a table of 2225 foods with their energy per 100 g or 100 ml.
+"""Kelvoran: a table of foods with their energy per 100 g or 100 ml.
 
 The foods live in the Kelvoran library, libkelvoran.so.1, which this module
-calls through ctypes. Every lookup answers with Record objects:
+calls through ctypes; the ranked search, the meal and the splitting of each
+record into its fields come from the host library beside it,
+libkelvoran-search.so.1, which reads the records through the first. Every
+lookup answers with Record objects:
 
     >>> import kelvoran
     >>> kelvoran.get(1043)
@@ -14,7 +17,13 @@ calls through ctypes. Every lookup answers with Record objects:
     True
 
 get(index)
-    The record at index 0 to 2224.
+    The record at index 0 to FOOD_COUNT - 1.
+search(text, limit=None)
+    The records a person typing text most likely means, best first, as the
+    kelvoran command's find ranks them: words in any order, plurals, joined
+    or split words and typos are forgiven. The answer is a list with two
+    more attributes: unknown_words, the words of text that no record holds
+    in any form, and total, the number of matches before limit.
 find(text, start=0)
     The first record at or after start that contains text anywhere (category,
     food, portion or figures), letter case ignored; None if there is none.
@@ -24,8 +33,12 @@ filter(terms, start=0)
     the builtin filter: call it as kelvoran.filter.
 find_all(text, start=0), filter_all(terms, start=0)
     Every match in index order, as an iterator.
+meal(items)
+    A meal's energy: each item an amount and a food as typed ("150g apple
+    pie", "330 ml coca cola", "2l 1043"), the energy of each and the total,
+    which is the exact sum of the items rounded once. See Meal and MealItem.
 categories()
-    The 44 food categories in table order.
+    The food categories in table order.
 
 Matching follows the library: texts are compared in Windows-1252, the
 records' own code page, so a character it lacks matches nothing; letter case
@@ -35,9 +48,10 @@ apostrophe in the records is "’", not "'".
 Any number of threads may call these functions at once: the library keeps
 each thread's answers apart, and each answer is copied as soon as it comes.
 
-The library is found by the system's loader (the ld.so cache, LD_LIBRARY_PATH);
-the environment variable KELVORAN_LIBRARY, read at import, names a file to load
-instead.
+The libraries are found by the system's loader (the ld.so cache,
+LD_LIBRARY_PATH); the environment variables KELVORAN_LIBRARY and
+KELVORAN_SEARCH_LIBRARY, read at import, name files to load instead. The
+host library takes the records of whichever libkelvoran.so.1 is loaded.
 
 From a shell, python3 -m kelvoran looks records up as the kelvoran command does
 (python3 -m kelvoran --help).
@@ -45,14 +59,14 @@ From a shell, python3 -m kelvoran looks records up as the kelvoran command does
 
 import codecs
 import ctypes
+import decimal
 import mmap
 import operator
 import os
-import re
 import sys
-from typing import Callable, Iterable, Iterator, NamedTuple, Optional
+from typing import Callable, Iterable, Iterator, List, NamedTuple, Optional, Tuple
 
-from ._catalogue import CATEGORIES as _CATEGORY_ROWS, VERSION as _VERSION
+from ._version import VERSION as _VERSION
 
 # filter is public but left out: a star import would hide the builtin filter.
 __all__ = [
@@ -60,10 +74,15 @@ __all__ = [
     "Category",
     "Record",
     "categories",
+    "Meal",
+    "MealItem",
+    "SearchResult",
     "filter_all",
     "find",
     "find_all",
     "get",
+    "meal",
+    "search",
 ]
 
 __version__ = _VERSION
@@ -72,7 +91,7 @@ __version__ = _VERSION
 class Record(NamedTuple):
     """One food: its index in the table and the five fields of its record.
 
-    index     position in the table, 0 to 2224; get(index) gives the record again
+    index     position in the table, 0 to FOOD_COUNT - 1; get(index) gives the record again
     category  the category label, e.g. "Oatmeal,Muesli&Cereals" (two labels hold a comma)
     food      the food's name, e.g. "Pâté (720), Pate" (one name holds a comma)
     portion   "100g" or "100ml"
@@ -115,15 +134,6 @@ class Category(NamedTuple):
         return self.last - self.first + 1
 
 
-_CATEGORIES = tuple(Category(*row) for row in _CATEGORY_ROWS)
-
-# The number of records: indices run from 0 to FOOD_COUNT - 1.
-FOOD_COUNT = _CATEGORIES[-1].last + 1
-
-# Each record's category label, by index, and the label with the comma that ends it in the record.
-_LABEL_AT = tuple(category.label for category in _CATEGORIES for _ in range(category.count))
-_PREFIX_AT = tuple(label + "," for label in _LABEL_AT)
-
 # Texts in and out are UTF-16 in 16-bit units (char16_t): not ctypes' c_wchar, which is 32 bits on Linux.
 _Unit = ctypes.c_uint16
 _UTF16 = "utf-16-le" if sys.byteorder == "little" else "utf-16-be"
@@ -132,12 +142,6 @@ _decode_utf16 = codecs.utf_16_le_decode if sys.byteorder == "little" else codecs
 _INT32_MIN, _INT32_MAX = -(2**31), 2**31 - 1
 _OUT_OF_RANGE = "Out of range"
 _NOT_FOUND = "NOT FOUND!"
-# A record's last three fields, after the food name: portion, kilocalories, kilojoules. The food name
-# may hold commas, so the fields are found from the end, at most _TAIL_LENGTH characters before it.
-_FIGURE = r"(0|[1-9][0-9]{0,3})"
-_TAIL = re.compile(r",(100g|100ml)," + _FIGURE + " cal," + _FIGURE + r" kJ\Z")
-_TAIL_LENGTH = len(",100ml,9999 cal,9999 kJ")
-
 # An answer is read in runs of _READ_BYTES that never cross the end of the memory page they start in:
 # every byte of a page that the answer reaches can be read. One run holds any answer of this table;
 # a longer run would cost more to decode, a longer answer takes more runs.
@@ -146,12 +150,16 @@ _READ_BYTES = 160
 _Run = ctypes.c_char * _READ_BYTES
 
 
-def _load_library() -> ctypes.CDLL:
-    name = os.environ.get("KELVORAN_LIBRARY") or "libkelvoran.so.1"
+def _load(variable: str, name: str) -> ctypes.CDLL:
+    name = os.environ.get(variable) or name
     try:
-        library = ctypes.CDLL(name)
+        return ctypes.CDLL(name)
     except OSError as error:
         raise ImportError(f"kelvoran: cannot load the library {name}: {error}") from error
+
+
+def _load_library() -> ctypes.CDLL:
+    library = _load("KELVORAN_LIBRARY", "libkelvoran.so.1")
     library.FoodPicker.argtypes = [ctypes.c_int32]
     for search in (library.FoodPickerText, library.FoodPickerFilter):
         search.argtypes = [ctypes.POINTER(_Unit), ctypes.c_int32]
@@ -160,7 +168,40 @@ def _load_library() -> ctypes.CDLL:
     return library
 
 
+# A record's fields as KelvoranSplitRecord gives them: the category's length, the name's offset and
+# length, the portion's offset and length, the kilocalories, the kilojoules.
+_Fields = ctypes.c_int32 * 7
+_FIELD_RECORD = 0  # KELVORAN_FIELD_RECORD: the ranked search over the whole record
+
+
+class _MealItemStruct(ctypes.Structure):
+    """KelvoranMealItem of host/kelvoran_search.h."""
+
+    _fields_ = [(name, ctypes.c_int32) for name in ("problem", "index", "by_index", "volume")] + [
+        ("grams_per_litre", ctypes.c_uint32), ("message_length", ctypes.c_int32),
+        ("kcal_hundred_millionths", ctypes.c_uint32), ("kj_hundred_millionths", ctypes.c_uint32)] + [
+        (name, ctypes.c_uint64) for name in ("amount", "record_amount", "kcal_whole", "kj_whole", "kcal", "kj")]
+
+
+def _load_search_library() -> ctypes.CDLL:
+    library = _load("KELVORAN_SEARCH_LIBRARY", "libkelvoran-search.so.1")
+    library.KelvoranRankedSearch.argtypes = [ctypes.POINTER(_Unit), ctypes.c_int32, ctypes.c_int32,
+                                             ctypes.POINTER(ctypes.c_int32), ctypes.c_int32]
+    library.KelvoranUnknownWords.argtypes = [ctypes.POINTER(_Unit), ctypes.c_int32, ctypes.POINTER(_Unit),
+                                             ctypes.c_int32]
+    library.KelvoranSplitRecord.argtypes = [ctypes.c_void_p, _Fields]
+    library.KelvoranMealRead.argtypes = [ctypes.POINTER(_Unit), ctypes.POINTER(_MealItemStruct),
+                                         ctypes.POINTER(_Unit), ctypes.c_int32]
+    library.KelvoranMealTotal.argtypes = [ctypes.POINTER(_MealItemStruct), ctypes.c_int32,
+                                          ctypes.POINTER(ctypes.c_uint64), ctypes.POINTER(ctypes.c_uint64)]
+    for export in (library.KelvoranRankedSearch, library.KelvoranUnknownWords, library.KelvoranSplitRecord,
+                   library.KelvoranMealRead, library.KelvoranMealTotal):
+        export.restype = ctypes.c_int32
+    return library
+
+
 _library = _load_library()
+_search_library = _load_search_library()
 
 
 def _wide(text: str, what: str) -> ctypes.Array:
@@ -198,16 +239,23 @@ def _long_answer(address: int) -> str:
             return _decode_utf16(data[:nul], "surrogatepass", True)[0]
 
 
-def _split(index: int, record: str) -> Record:
-    """The catalogue label at index that begins the record, the last three fields, and the food name between."""
-    if 0 <= index < FOOD_COUNT and record.startswith(_PREFIX_AT[index]):
-        food_start = len(_PREFIX_AT[index])
-        tail = _TAIL.search(record, max(food_start, len(record) - _TAIL_LENGTH))
-        if tail and tail.start() > food_start:
-            portion, kcal, kj = tail.groups()
-            return _new_record(Record, (index, _LABEL_AT[index], record[food_start:tail.start()],
-                                        portion, int(kcal), int(kj)))
+def _split_at(index: int, address: int, record: str) -> Record:
+    """The Record of record, a copy of the text at address, split there by the host library.
+
+    The offsets are in UTF-16 units and index the copy as characters: the records are in
+    Windows-1252, so none holds a character beyond the Basic Multilingual Plane."""
+    fields = _Fields()
+    if _search_library.KelvoranSplitRecord(address, fields):
+        category, name_at, name_length, portion_at, portion_length, kcal, kj = fields[:]
+        return _new_record(Record, (index, record[:category], record[name_at:name_at + name_length],
+                                    record[portion_at:portion_at + portion_length], kcal, kj))
     raise RuntimeError(f"kelvoran: cannot split record {index}: {record!r}")
+
+
+def _split(index: int, record: str) -> Record:
+    """record, a text as the library answers it, split into a Record as the host library splits it."""
+    text = _wide(record, "record")
+    return _split_at(index, ctypes.addressof(text), record)
 
 
 _new_record = tuple.__new__  # as Record._make does, without counting the fields again
@@ -235,13 +283,15 @@ def _query(terms: Iterable[str]) -> str:
 
 
 def _search(export: Callable, text: ctypes.Array, start: int) -> Optional[Record]:
-    answer = _answer(export(text, start))
+    address = export(text, start)
+    answer = _answer(address)
     if answer == _NOT_FOUND:
         return None
     index, dash, record = answer.partition("-")
     if not dash or not index.isdigit():
         raise RuntimeError(f"kelvoran: unexpected answer {answer!r}")
-    return _split(int(index), record)
+    # Split where the library holds it: this thread has not called the library since.
+    return _split_at(int(index), address + 2 * (len(index) + 1), record)
 
 
 def _listing(export: Callable, text: ctypes.Array, start: int) -> Iterator[Record]:
@@ -252,16 +302,17 @@ def _listing(export: Callable, text: ctypes.Array, start: int) -> Iterator[Recor
 
 
 def get(index: int) -> Record:
-    """The record at index, 0 to FOOD_COUNT - 1 (2224).
+    """The record at index, 0 to FOOD_COUNT - 1.
 
     Raises IndexError for any other index (negative ones too: they do not count
     from the end) and TypeError for one that is not an integer.
     """
     index = operator.index(index)
     if _INT32_MIN <= index <= _INT32_MAX:
-        answer = _answer(_library.FoodPicker(index))
+        address = _library.FoodPicker(index)
+        answer = _answer(address)
         if answer != _OUT_OF_RANGE:
-            return _split(index, answer)
+            return _split_at(index, address, answer)
     raise IndexError(f"food index {index} is out of range (0 to {FOOD_COUNT - 1})")
 
 
@@ -303,6 +354,217 @@ def filter_all(terms: Iterable[str], start: int = 0) -> Iterator[Record]:
     return _listing(_library.FoodPickerFilter, _wide(_query(terms), "terms"), _start(start))
 
 
-def categories() -> list[Category]:
-    """The 44 food categories in table order, each with its first and last index."""
-    return list(_CATEGORIES)
+def _record_count() -> int:
+    """How many records the library holds: the first index it answers as out of range."""
+    def holds(index: int) -> bool:
+        return _answer(_library.FoodPicker(index)) != _OUT_OF_RANGE
+
+    beyond = 1
+    while holds(beyond - 1) and beyond <= _INT32_MAX // 2:
+        beyond *= 2
+    held = beyond // 2  # indices below held are records (as the table has no gaps), beyond - 1 is none
+    while held < beyond:
+        middle = (held + beyond) // 2
+        if holds(middle):
+            held = middle + 1
+        else:
+            beyond = middle
+    return held
+
+
+# The number of records: indices run from 0 to FOOD_COUNT - 1.
+FOOD_COUNT = _record_count()
+
+_categories: Optional[Tuple[Category, ...]] = None
+
+
+def categories() -> List[Category]:
+    """The food categories in table order, each with its first and last index.
+
+    Read from the records on the first call, so they are the loaded library's."""
+    global _categories
+    if _categories is None:
+        runs: List[list] = []  # label, first, last, per 100 g, per 100 ml
+        for index in range(FOOD_COUNT):
+            record = get(index)
+            if not runs or runs[-1][0] != record.category:
+                runs.append([record.category, index, index, 0, 0])
+            run = runs[-1]
+            run[2] = index
+            run[3 if record.portion == "100g" else 4] += 1
+        _categories = tuple(Category(*run) for run in runs)  # threads that race here compute equal tuples
+    return list(_categories)
+
+
+class SearchResult(list):
+    """The records search() answers, best first, as a list, with what the search noticed.
+
+    unknown_words  the words of the text that no record holds in any form (a tuple of str);
+                   the answer holds the records with the most of the other words
+    total          how many records match in all, which may exceed the records listed
+    """
+
+    unknown_words: Tuple[str, ...]
+    total: int
+
+
+def _limit(limit: Optional[int]) -> int:
+    if limit is None:
+        return FOOD_COUNT  # a search answers each record at most once
+    limit = operator.index(limit)
+    if limit < 0:
+        raise ValueError(f"limit must be 0 or more, not {limit}")
+    return min(limit, FOOD_COUNT)
+
+
+def search(text: str, limit: Optional[int] = None) -> SearchResult:
+    """The records that text most likely means, best first, at most limit of them.
+
+    As the kelvoran command's find ranks them: every word of text matched in a
+    record's food name or category, in any order, singular or plural, joined or
+    split, with a typo or two in longer words; more words matched, fewer typos,
+    the name over the category and exact words over prefixes rank higher; then
+    every other record that contains text anywhere, letter case ignored. An
+    empty text answers every record in index order. The answer's unknown_words
+    names the words no record holds; its total counts every match.
+
+    Raises TypeError if text is not a str or limit not an integer, ValueError if
+    text holds a NUL character or limit is negative.
+    """
+    wide = _wide(text, "text")
+    capacity = _limit(limit)
+    indices = (ctypes.c_int32 * max(capacity, 1))()
+    total = _search_library.KelvoranRankedSearch(wide, 0, _FIELD_RECORD, indices, capacity)
+    if total < 0:
+        raise RuntimeError(f"kelvoran: the ranked search refused {text!r}")
+    result = SearchResult(get(index) for index in indices[:min(total, capacity)])
+    result.total = total
+    result.unknown_words = tuple(_unknown_words(wide).split("\n")[:-1])
+    return result
+
+
+def _unknown_words(wide: ctypes.Array) -> str:
+    needed = _search_library.KelvoranUnknownWords(wide, _FIELD_RECORD, None, 0)
+    out = (_Unit * (needed + 1))()
+    _search_library.KelvoranUnknownWords(wide, _FIELD_RECORD, out, needed + 1)
+    return _decode_utf16(bytes(out)[:2 * needed], "surrogatepass", True)[0]
+
+
+# KELVORAN_MEAL_ codes, by the names tests/data/meals.tsv and the command's messages use.
+_MEAL_PROBLEMS = (None, "no-amount", "amount-out-of-range", "no-food", "no-density")
+_MESSAGE_UNITS = 256
+
+
+class MealItem(NamedTuple):
+    """One item of a meal: what was typed, the record it took, its energy, or why it is not summed.
+
+    text         the item as given, e.g. "150g apple pie"
+    record       the Record the food named (by index or as the ranked search's first answer);
+                 None when none was found
+    problem      None when the item is summed, else "no-amount", "amount-out-of-range",
+                 "no-food" or "no-density"
+    message      what keeps the item out of the total, naming what was typed; "" when summed
+    amount       the amount as typed, a Decimal in unit; None when no amount was read
+    unit         "g" or "ml", the amount's unit; None with amount
+    converted    the amount in the unit of the record's portion when a density converted it
+                 (in millilitres for grams, or the reverse), else None
+    density      the density that converted it, in g/ml, else None
+    kcal, kj     the energy, rounded half up (0 when not summed)
+    kcal_exact, kj_exact  the energy exactly, as Decimals
+    """
+
+    text: str
+    record: Optional[Record]
+    problem: Optional[str]
+    message: str
+    amount: Optional[decimal.Decimal]
+    unit: Optional[str]
+    converted: Optional[decimal.Decimal]
+    density: Optional[decimal.Decimal]
+    kcal: int
+    kj: int
+    kcal_exact: decimal.Decimal
+    kj_exact: decimal.Decimal
+
+
+class Meal(NamedTuple):
+    """A meal's items and its total.
+
+    items     a MealItem for each item, in the order given
+    kcal, kj  the total: the exact sum of the summed items' energies, rounded half up once,
+              so items of 355.5 and 26.5 kcal (shown as 356 and 27) total 382
+    missing   how many items were not summed (see each item's problem)
+    """
+
+    items: List[MealItem]
+    kcal: int
+    kj: int
+    missing: int
+
+    @property
+    def complete(self) -> bool:
+        """Every item was summed."""
+        return self.missing == 0
+
+
+def _decimal(whole: int, fraction: int, digits: int) -> decimal.Decimal:
+    """whole + fraction / 10**digits, exactly, without trailing zeros: 355.5, 150, 22.556391."""
+    return decimal.Decimal(f"{whole}.{fraction:0{digits}d}".rstrip("0").rstrip("."))
+
+
+def _micro(micro_units: int) -> decimal.Decimal:
+    return _decimal(micro_units // 1_000_000, micro_units % 1_000_000, 6)
+
+
+def _meal_item(text: str, read: _MealItemStruct) -> MealItem:
+    wide = _wide(text, "each item")
+    message = (_Unit * _MESSAGE_UNITS)()
+    _search_library.KelvoranMealRead(wide, read, message, _MESSAGE_UNITS)
+    if read.message_length >= _MESSAGE_UNITS:  # a long food text quoted: read it again, whole
+        message = (_Unit * (read.message_length + 1))()
+        _search_library.KelvoranMealRead(wide, read, message, read.message_length + 1)
+    problem = _MEAL_PROBLEMS[read.problem] if 0 <= read.problem < len(_MEAL_PROBLEMS) else "no-food"
+    has_amount = read.amount > 0
+    converted = read.grams_per_litre > 0
+    return MealItem(
+        text=text,
+        record=get(read.index) if read.index >= 0 else None,
+        problem=problem,
+        message=_decode_utf16(bytes(message)[:2 * read.message_length], "surrogatepass", True)[0],
+        amount=_micro(read.amount) if has_amount else None,
+        unit=("ml" if read.volume else "g") if has_amount else None,
+        converted=_micro(read.record_amount) if converted else None,
+        density=_decimal(read.grams_per_litre // 1000, read.grams_per_litre % 1000, 3) if converted else None,
+        kcal=read.kcal, kj=read.kj,
+        kcal_exact=_decimal(read.kcal_whole, read.kcal_hundred_millionths, 8),
+        kj_exact=_decimal(read.kj_whole, read.kj_hundred_millionths, 8))
+
+
+def meal(items: Iterable[str]) -> Meal:
+    """The energy of each item of a meal and the total.
+
+    items is a list (or any iterable) of str, each an amount and a food in either
+    order: "150g apple pie", "apple pie 150g", "330 ml coca cola", "2l 1043". A
+    food given as a number is the record at that index; a text takes search()'s
+    first answer, so check each item's record. Grams of a food given per 100 ml
+    (or millilitres of one per 100 g) are converted at the density the food data
+    gives it; where it gives none the item is not summed, never guessed. An item
+    that cannot be summed is kept with its problem and message, and the total
+    counts the others (see Meal.missing).
+
+    Raises TypeError for a single str in place of the list or an item that is
+    not a str, ValueError for an item holding a NUL character.
+    """
+    if isinstance(items, (str, bytes)):
+        raise TypeError("items must be a list of str, not a single " + type(items).__name__)
+    try:
+        texts = list(items)
+    except TypeError:
+        raise TypeError(f"items must be a list of str, not {type(items).__name__}") from None
+    reads = (_MealItemStruct * max(len(texts), 1))()
+    answered = [_meal_item(text, reads[i]) for i, text in enumerate(texts)]
+    kcal, kj = ctypes.c_uint64(), ctypes.c_uint64()
+    missing = _search_library.KelvoranMealTotal(reads, len(texts), kcal, kj)
+    if missing < 0:
+        raise OverflowError("kelvoran: the meal's total does not fit in 64 bits")
+    return Meal(answered, kcal.value, kj.value, missing)

@@ -1,7 +1,8 @@
 """python3 -m kelvoran: the kelvoran command's common jobs, answered by this module.
 
 Records are written as JSON Lines in the command's --json form, or with --raw as the library gives them;
-searches are the library's own, as the command's --exact gives them. Exit status as for the command:
+find and filter are the library's own searches, as the command's --exact gives them, and search is the
+ranked search that the command's find does by default. Exit status as for the command:
 0 when something was found, 1 when nothing was (a message on stderr says what), 2 for a usage error.
 """
 
@@ -16,6 +17,7 @@ EPILOG = """\
 examples:
   python3 -m kelvoran get 0 1043
   python3 -m kelvoran find apple --from 100 --limit 3
+  python3 -m kelvoran search cake carrot --limit 3
   python3 -m kelvoran filter juice apple --raw
   python3 -m kelvoran categories
 
@@ -70,11 +72,14 @@ def parser():
     find.add_argument("text", metavar="TEXT")
     filter_ = commands.add_parser("filter", help="every record that contains every TERM")
     filter_.add_argument("terms", nargs="+", metavar="TERM")
+    ranked = commands.add_parser("search", help="the records that WORDS most likely mean, best first")
+    ranked.add_argument("words", nargs="+", metavar="WORD")
+    ranked.add_argument("-n", "--limit", type=count, metavar="N", help="at most N records")
     for search in (find, filter_):
         search.add_argument("-s", "--from", dest="start", type=int, default=0, metavar="N",
                             help="start at index N")
         search.add_argument("-n", "--limit", type=count, metavar="N", help="at most N records")
-    for answers in (get, find, filter_):
+    for answers in (get, find, filter_, ranked):
         answers.add_argument("--raw", action="store_true", help="the library's own answers, not JSON")
 
     commands.add_parser("categories", help="the food categories, with first and last index")
@@ -109,6 +114,9 @@ def answer(options, arguments_parser):
             write_record(record, options.raw, answer_form=False)
         return status
 
+    if options.command == "search":
+        return answer_search(options, arguments_parser)
+
     try:
         if options.command == "find":
             records, asked = kelvoran.find_all(options.text, options.start), f"no food contains {options.text!r}"
@@ -124,6 +132,23 @@ def answer(options, arguments_parser):
         found += 1
     if not found:
         print(f"kelvoran: {asked}", file=sys.stderr)
+        return 1
+    return 0
+
+
+def answer_search(options, arguments_parser):
+    """The ranked search's records; a note on stderr names the words no record holds."""
+    text = " ".join(options.words)
+    try:
+        records = kelvoran.search(text, options.limit)
+    except ValueError as error:
+        arguments_parser.error(str(error))
+    if records.unknown_words:
+        print(f"kelvoran: no food holds {' '.join(records.unknown_words)!r}", file=sys.stderr)
+    for record in records:
+        write_record(record, options.raw, answer_form=False)
+    if not records:
+        print(f"kelvoran: no food matches {text!r}", file=sys.stderr)
         return 1
     return 0
 

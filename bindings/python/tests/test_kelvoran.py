@@ -6,6 +6,8 @@ imported from; KELVORAN_LIBRARY, as for the module itself.
 """
 
 import builtins
+import csv
+import decimal
 import doctest
 import importlib.metadata
 import json
@@ -23,6 +25,8 @@ import kelvoran
 
 SOURCE_ROOT = pathlib.Path(__file__).resolve().parents[3]
 MAIN_EXAMPLES = SOURCE_ROOT / "tests" / "main_examples.h"
+SEARCH_QUERIES = SOURCE_ROOT / "tests" / "data" / "search_queries.tsv"
+MEALS = SOURCE_ROOT / "tests" / "data" / "meals.tsv"
 
 
 def c_string(literal):
@@ -47,13 +51,39 @@ def terms_of(query):
     return query.split(";")[:-1]
 
 
-def command(*arguments):
-    """The kelvoran command's JSON Lines output for the arguments, as dicts."""
+def command_program():
     program = os.environ.get("KELVORAN_COMMAND") or shutil.which("kelvoran")
     if not program:
         raise AssertionError("no kelvoran command: set KELVORAN_COMMAND")
-    result = subprocess.run([program, *arguments, "--json"], capture_output=True, check=True)
+    return program
+
+
+def command(*arguments):
+    """The kelvoran command's JSON Lines output for the arguments, as dicts."""
+    result = subprocess.run([command_program(), *arguments, "--json"], capture_output=True, check=True)
     return [json.loads(line) for line in result.stdout.decode("utf-8").splitlines()]
+
+
+def search_queries():
+    """The queries of tests/data/search_queries.tsv, the table every door's search tests share."""
+    with SEARCH_QUERIES.open(encoding="utf-8", newline="") as table:
+        queries = [row["query"] for row in csv.DictReader(table, delimiter="\t", quoting=csv.QUOTE_NONE)]
+    if not queries or not all(queries):
+        raise ValueError(f"could not read the queries of {SEARCH_QUERIES}")
+    return queries
+
+
+def meals():
+    """The rows of tests/data/meals.tsv: items, each item's record index or problem, total kcal and kJ."""
+    rows = []
+    for line in MEALS.read_text(encoding="utf-8").splitlines():
+        if not line or line.startswith("#"):
+            continue
+        items, expected, kcal, kj = line.split("\t")[:4]
+        rows.append((items.split(";"), expected.split(";"), int(kcal), int(kj)))
+    if not rows:
+        raise ValueError(f"no meals in {MEALS}")
+    return rows
 
 
 def as_json(record):
@@ -136,20 +166,24 @@ class MainExamplesTest(unittest.TestCase):
             with self.subTest(index=index):
                 self.assertEqual(kelvoran.Record(index, *fields), kelvoran.get(index))
 
-    def test_records_that_do_not_split_are_errors(self):
-        cases = [  # index, record: what a library whose table differs could give
-            (0, "Fruits,Applesauce,100g,62 cal,260 kJ"),         # not the label of index 0
-            (0, "CannedFruit,Applesauce,100g,62 cal"),          # a field short
-            (0, "CannedFruit,,100g,62 cal,260 kJ"),             # no food name
-            (0, "CannedFruit,Applesauce,100 g,62 cal,260 kJ"),  # no such portion
-            (0, "CannedFruit,Applesauce,100g,062 cal,260 kJ"),  # a leading zero
-            (0, "CannedFruit,Applesauce,100g,62 cal,260 kJ "),  # something after the last field
-            (2225, "Spreads,Wild Honey,100g,286 cal,1201 kJ"),  # past the catalogue's last index
+    def test_records_split_by_the_host_library(self):
+        # What a library whose table differs could give: the host library splits it all the same,
+        # with no list of indices in the module; a text that is no record is an error.
+        self.assertEqual(kelvoran.Record(2225, "Spreads", "Wild Honey, Raw", "100g", 286, 1201),
+                         kelvoran._split(2225, "Spreads,Wild Honey, Raw,100g,286 cal,1201 kJ"))
+        self.assertEqual(kelvoran.Record(0, "Fruits", "Applesauce", "100g", 62, 260),
+                         kelvoran._split(0, "Fruits,Applesauce,100g,62 cal,260 kJ"))
+        cases = [
+            "Nuts,Applesauce,100g,62 cal,260 kJ",           # no category of the table
+            "CannedFruit,Applesauce,100g,62 cal",          # a field short
+            "CannedFruit,,100g,62 cal,260 kJ",             # no food name
+            "CannedFruit,Applesauce,100g,062 cal,260 kJ",  # a leading zero
+            "CannedFruit,Applesauce,100g,62 cal,260 kJ ",  # something after the last field
         ]
-        for index, record in cases:
+        for record in cases:
             with self.subTest(record=record):
-                with self.assertRaisesRegex(RuntimeError, f"cannot split record {index}"):
-                    kelvoran._split(index, record)
+                with self.assertRaisesRegex(RuntimeError, "cannot split record 0"):
+                    kelvoran._split(0, record)
 
     def test_answers_at_the_edges(self):
         cases = [
@@ -203,6 +237,71 @@ class ListingTest(unittest.TestCase):
         self.assertEqual(kelvoran.FOOD_COUNT, actual[-1]["last"] + 1)
 
 
+class SearchTest(unittest.TestCase):
+    """search() against the command's ranked find, which runs the same C++."""
+
+    def test_first_five_equal_the_command(self):
+        for query in search_queries():
+            with self.subTest(query=query):
+                expected = command("find", query, "--limit", "5")
+                found = kelvoran.search(query, 5)
+                self.assertEqual([row["index"] for row in expected], [record.index for record in found])
+                self.assertEqual([as_json(record) for record in found],
+                                 [{k: v for k, v in row.items() if k not in ("rank", "unknown_words")}
+                                  for row in expected])
+                self.assertEqual(expected[0]["unknown_words"].split(), list(found.unknown_words))
+
+    def test_result_and_limits(self):
+        found = kelvoran.search("zzxq beef qqzz")
+        self.assertIsInstance(found, list)
+        self.assertEqual(("zzxq", "qqzz"), found.unknown_words)
+        count = subprocess.run([command_program(), "find", "zzxq beef qqzz", "--count"], capture_output=True,
+                               check=True, text=True).stdout
+        self.assertEqual(int(count), found.total)
+        self.assertEqual(found.total, len(found))
+        self.assertEqual(found[:3], kelvoran.search("zzxq beef qqzz", 3))
+        self.assertEqual(found.total, kelvoran.search("zzxq beef qqzz", 3).total)
+        self.assertEqual([], kelvoran.search("beef", 0))
+        self.assertEqual(list(range(kelvoran.FOOD_COUNT)), [r.index for r in kelvoran.search("")])
+        self.assertEqual(((), 0), (kelvoran.search("zzxq").unknown_words[1:], len(kelvoran.search("zzxq"))))
+
+
+class MealTest(unittest.TestCase):
+    def test_meals_of_the_shared_table(self):
+        for items, expected, kcal, kj in meals():
+            with self.subTest(items=";".join(items)):
+                answer = kelvoran.meal(items)
+                self.assertEqual(items, [item.text for item in answer.items])
+                self.assertEqual(expected, [str(item.record.index) if item.problem is None else item.problem
+                                            for item in answer.items])
+                self.assertEqual((kcal, kj), (answer.kcal, answer.kj))
+                self.assertEqual(sum(item.problem is not None for item in answer.items), answer.missing)
+                self.assertEqual(answer.missing == 0, answer.complete)
+                for item in answer.items:
+                    self.assertEqual(item.problem is None, item.message == "")
+                    self.assertEqual((item.kcal, item.kj), (round_half_up(item.kcal_exact), round_half_up(item.kj_exact)))
+
+    def test_items_carry_amounts_and_densities(self):
+        pie, pineapple, syrup, juice = kelvoran.meal(["150g apple pie", "50g 6", "30g maple syrup", "2l 1043"]).items
+        self.assertEqual((decimal.Decimal("355.5"), 356), (pie.kcal_exact, pie.kcal))
+        self.assertEqual((decimal.Decimal("26.5"), 27), (pineapple.kcal_exact, pineapple.kcal))
+        self.assertEqual((decimal.Decimal(30), "g", decimal.Decimal("22.556391"), decimal.Decimal("1.33")),
+                         (syrup.amount, syrup.unit, syrup.converted, syrup.density))
+        self.assertEqual((decimal.Decimal(2000), "ml", None, None), (juice.amount, juice.unit, juice.converted, juice.density))
+        self.assertEqual(kelvoran.get(1043), juice.record)
+        no_density = kelvoran.meal(["100ml apple pie"]).items[0]
+        self.assertEqual(("no-density", 827), (no_density.problem, no_density.record.index))
+        self.assertIn("no density known", no_density.message)
+        long_food = "z" * 2000
+        self.assertIn(long_food, kelvoran.meal(["100g " + long_food]).items[0].message)  # never cut short
+        self.assertEqual(([], 0, 0, 0), tuple(kelvoran.meal([])))
+        self.assertEqual(kelvoran.meal(["1l 1043", "150g 827"]), kelvoran.meal(t for t in ["1l 1043", "150g 827"]))
+
+
+def round_half_up(value):
+    return int(value.to_integral_value(rounding=decimal.ROUND_HALF_UP))
+
+
 class CommandLineTest(unittest.TestCase):
     """python3 -m kelvoran, against the kelvoran command's --exact answers."""
 
@@ -221,6 +320,12 @@ class CommandLineTest(unittest.TestCase):
             (["filter", "juice", "apple"], ["filter", "juice;apple;", "--exact", "--json"]),
             (["categories"], ["categories", "--json"]),
         ]
+        # search gives the records of the command's ranked find, without its rank and note.
+        ranked = command("find", "cake carrot", "--limit", "3")
+        ranked_lines = "".join(json.dumps({k: v for k, v in row.items() if k not in ("rank", "unknown_words")},
+                                          ensure_ascii=False, separators=(",", ":")) + "\n" for row in ranked)
+        result = self.module("search", "cake", "carrot", "--limit", "3")
+        self.assertEqual((0, "", ranked_lines), (result.returncode, result.stderr, result.stdout))
         program = os.environ.get("KELVORAN_COMMAND") or shutil.which("kelvoran")
         for arguments, command_arguments in cases:
             with self.subTest(arguments=" ".join(arguments)):
@@ -234,6 +339,7 @@ class CommandLineTest(unittest.TestCase):
     def test_nothing_found_and_usage_errors(self):
         cases = [  # arguments, exit status, what stderr holds
             (["find", "zzz"], 1, "kelvoran: no food contains 'zzz'\n"),
+            (["search", "zzxq"], 1, "kelvoran: no food holds 'zzxq'\nkelvoran: no food matches 'zzxq'\n"),
             (["filter", "juice", "zzz"], 1, "kelvoran: no food contains every term\n"),
             (["get", "2225", "0"], 1, "kelvoran: food index 2225 is out of range (0 to 2224)\n"),
             (["filter", "juice;apple"], 2, "error: a term cannot contain ';'"),
@@ -252,7 +358,7 @@ class CommandLineTest(unittest.TestCase):
     def test_help_names_every_job(self):
         result = self.module("--help")
         self.assertEqual(0, result.returncode)
-        for job in ("get", "find", "filter", "categories", "examples:"):
+        for job in ("get", "find", "filter", "search", "categories", "examples:"):
             self.assertIn(job, result.stdout)
         self.assertEqual(f"kelvoran {kelvoran.__version__}\n", self.module("--version").stdout)
 
@@ -313,6 +419,17 @@ class ErrorTest(unittest.TestCase):
             (TypeError, kelvoran.find_all, (5,)),
             (ValueError, kelvoran.filter_all, (["a;b"],)),
             (TypeError, kelvoran.filter_all, ("apple",)),
+            (TypeError, kelvoran.search, (None,)),
+            (TypeError, kelvoran.search, (b"apple",)),
+            (ValueError, kelvoran.search, ("app\0le",)),
+            (TypeError, kelvoran.search, ("apple", "5")),
+            (TypeError, kelvoran.search, ("apple", 1.5)),
+            (ValueError, kelvoran.search, ("apple", -1)),
+            (TypeError, kelvoran.meal, (None,)),
+            (TypeError, kelvoran.meal, ("150g apple pie",)),  # one str, not a list of items
+            (TypeError, kelvoran.meal, ([None],)),
+            (TypeError, kelvoran.meal, ([b"150g apple pie"],)),
+            (ValueError, kelvoran.meal, (["150g apple\0pie"],)),
         ]
         for error, function, arguments in cases:
             with self.subTest(function=function.__name__, arguments=arguments):
@@ -325,6 +442,10 @@ class ErrorTest(unittest.TestCase):
             (lambda: kelvoran.find(5), "text must be a str, not int"),
             (lambda: kelvoran.filter(["a;b"]), "a term cannot contain ';': 'a;b'"),
             (lambda: kelvoran.filter("apple"), "terms must be a list of str, not a single str"),
+            (lambda: kelvoran.search(None), "text must be a str, not NoneType"),
+            (lambda: kelvoran.search("a\0"), "text contains a NUL character, where the library's texts end"),
+            (lambda: kelvoran.meal(["150g pie", 7]), "each item must be a str, not int"),
+            (lambda: kelvoran.meal("150g pie"), "items must be a list of str, not a single str"),
         ]
         for call, message in cases:
             with self.subTest(message):
@@ -345,6 +466,8 @@ class ThreadTest(unittest.TestCase):
             lambda: list(kelvoran.find_all("’")),
             lambda: [kelvoran.find("zzz"), kelvoran.find("rösti"), kelvoran.filter(["pâté"])],
             lambda: list(kelvoran.find_all("cheese", 300)),
+            lambda: kelvoran.search("bannana bread", 10),
+            lambda: kelvoran.meal(["150g apple pie", "30g maple syrup", "zz"]),
         ]
         expected = [job() for job in jobs]
         thread_count, rounds = 12, 15
