@@ -17,7 +17,12 @@ import sys
 
 import foodlist
 
+# The facts below are fixed: hosts and documents rely on them. Code takes them from the facts that
+# gen_food_table.py measures on the list, never from a second copy.
 FOOD_COUNT = 2225
+CATEGORY_COUNT = 44
+LABEL_CHARS = set("&()-," + string.ascii_letters)
+SHORTEST_LABEL, LONGEST_LABEL = 4, 29
 ASCII_CHARS = set(" &(),-./" + string.digits + string.ascii_letters)
 NON_ASCII = {  # character: (occurrences, records holding it or None, indices or None)
     "’": (39, 37, None),
@@ -39,6 +44,8 @@ DIGIT_NAMES = 3
 REPEATED_NAMES = 209
 MAX_RECORDS_PER_NAME = 4
 OUT_OF_ORDER = 295  # last FastFood record, kept where hosts have always found it
+GREATEST_FAST_FOOD = "Zinger Burger"  # the name that record 295 follows
+NON_ASCII_RECORDS = 42
 REPEATED_RECORD = (1454, 1455)
 # Most drinks lie within 5% of water's density: their figure per 100 g stands for 100 ml. The drinks
 # further away (spirits, liqueurs, milk drinks) and every other 100ml record are in liquids.tsv,
@@ -137,6 +144,8 @@ def check_category(records, category, report, line_of, fixed, index_base):
     if category.first <= OUT_OF_ORDER <= category.last and len(names) == category.count:
         if any(foodlist.order_key(n) > foodlist.order_key(names[-2][1]) for _, n in names[:-2]):
             report(line_of(len(names) - 2), "the record before the last FastFood one must have the greatest name")
+        if names[-2][1] != GREATEST_FAST_FOOD:
+            report(line_of(len(names) - 2), f"the record before the last FastFood one must be {GREATEST_FAST_FOOD!r}")
     for index, record in fixed.items():
         position = index - category.first
         if category.first <= index <= category.last:
@@ -196,9 +205,37 @@ def check_liquids(records, categories, report, line_of, fixed):
             report(None, f"kind {kind!r} is used by no liquid", str(foodlist.DENSITIES))
 
 
+def check_catalogue(catalogue, report):
+    """The categories cover the table in contiguous runs, and their labels split records one way only."""
+    where = str(foodlist.CATALOGUE)
+    if len(catalogue) != CATEGORY_COUNT:
+        report(None, f"{len(catalogue)} categories, expected {CATEGORY_COUNT}", where)
+    next_first = 0
+    for category in catalogue:
+        label = category.label
+        if category.first != next_first or category.last < category.first:
+            report(None, f"{label}: indices {category.first} to {category.last}, expected a run from {next_first}",
+                   where)
+        next_first = category.last + 1
+        if sum(category.portions.values()) != category.count:
+            report(None, f"{label}: its portions add up to {sum(category.portions.values())}, not {category.count}",
+                   where)
+        if set(label) - LABEL_CHARS or label[:1] not in string.ascii_uppercase + "(":
+            report(None, f"label {label!r} is not letters and &()-, beginning with a capital letter or (", where)
+        if not SHORTEST_LABEL <= len(label) <= LONGEST_LABEL:
+            report(None, f"label {label!r} has {len(label)} characters, outside {SHORTEST_LABEL}..{LONGEST_LABEL}",
+                   where)
+        for other in catalogue:
+            if other is not category and other.label.startswith(label + ","):
+                report(None, f"label {other.label!r} begins with the label {label!r} and a comma", where)
+    if next_first != FOOD_COUNT:
+        report(None, f"the categories end at index {next_first - 1}, expected {FOOD_COUNT - 1}", where)
+
+
 def check_whole(lines, report):
     catalogue = foodlist.read_catalogue()
     fixed = foodlist.read_fixed()
+    check_catalogue(catalogue, report)
     if len(lines) != FOOD_COUNT:
         report(None, f"{len(lines)} records, expected {FOOD_COUNT}")
     for category in catalogue:
@@ -224,8 +261,8 @@ def check_whole(lines, report):
             report(None, f"{char!r}: {count} occurrences in records {found}, expected {occurrences} in {holders}"
                    + (f" at {sorted(indices)}" if indices else ""))
     non_ascii_records = sum(1 for r in lines if any(ord(c) > 127 for c in r))
-    if non_ascii_records != 42:
-        report(None, f"{non_ascii_records} records hold non-ASCII characters, expected 42")
+    if non_ascii_records != NON_ASCII_RECORDS:
+        report(None, f"{non_ascii_records} records hold non-ASCII characters, expected {NON_ASCII_RECORDS}")
 
     by_label = {c.label: c for c in catalogue}
     fields = {}

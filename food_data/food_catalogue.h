@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "food_data/food_facts.h"  // generated: kCategoryCount
+
 namespace kelvoran {
 
 struct FoodCategory {
@@ -13,7 +15,6 @@ struct FoodCategory {
     std::int32_t millilitre_portions;
 };
 
-inline constexpr int kCategoryCount = 44;
 extern const FoodCategory FoodCatalogue[kCategoryCount];
 
 }  // namespace kelvoran

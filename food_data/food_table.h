@@ -3,11 +3,9 @@
 
 #include <cstdint>
 
-namespace kelvoran {
+#include "food_data/food_facts.h"  // generated: kFoodCount, kLongestRecord and the other facts of the list
 
-inline constexpr std::int32_t kFoodCount = 2225;
-inline constexpr std::int32_t kLastFoodIndex = kFoodCount - 1;
-inline constexpr std::int32_t kLongestRecord = 72;  // bytes, without the terminator
+namespace kelvoran {
 
 extern const char* const FoodTable[kFoodCount];
 // Byte length of each record, known when the table is generated.

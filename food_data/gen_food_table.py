@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
 """Writes the C++ food table from foods.txt, the category catalogue from catalogue.tsv, and the
-densities of the records that liquids.tsv lists (their kind's density in densities.tsv).
+densities of the records that liquids.tsv lists (their kind's density in densities.tsv); or the
+facts the list holds (record count, record lengths, categories, ranges of the figures) for C++,
+CMake, and JavaScript or Python.
 
     gen_food_table.py TABLE_CPP CATALOGUE_CPP DENSITIES_CPP
+    gen_food_table.py --facts FACTS_H FACTS_CMAKE FACTS_JSON
 """
 
 import decimal
+import json
+import pathlib
 import sys
 
 import foodlist
@@ -90,7 +95,95 @@ def write_densities(path, densities):
         out.write("}  // namespace kelvoran\n")
 
 
+def list_facts(records, catalogue):
+    """What the list holds, measured: the one source of every count that code and tests use."""
+    lengths = [len(r.encode(foodlist.ENCODING)) for r in records]
+    by_label = {c.label: c for c in catalogue}
+    kcal, kj = [], []
+    for record in records:
+        labels = foodlist.label_of(record, catalogue)
+        fields = foodlist.split_record(record, by_label[labels[0].label]) if len(labels) == 1 else None
+        if fields and foodlist.KCAL_FIELD.match(fields[2]) and foodlist.KJ_FIELD.match(fields[3]):
+            kcal.append(int(fields[2].split()[0]))
+            kj.append(int(fields[3].split()[0]))
+    if not records or not kcal:
+        raise ValueError(f"{foodlist.FOODS}: no record with energy figures")
+    return {
+        "food_count": len(records),
+        "last_food_index": len(records) - 1,
+        "shortest_record": min(lengths),
+        "longest_record": max(lengths),
+        "category_count": len(catalogue),
+        "kcal": [min(kcal), max(kcal)],
+        "kj": [min(kj), max(kj)],
+        "categories": [{"label": c.label, "first": c.first, "last": c.last,
+                        "100g": c.portions["100g"], "100ml": c.portions["100ml"]} for c in catalogue],
+    }
+
+
+def facts_header(facts):
+    return f"""// Generated from food_data/foods.txt and catalogue.tsv by gen_food_table.py: edit the list, not this file.
+#pragma once
+
+#include <cstdint>
+
+namespace kelvoran {{
+
+inline constexpr std::int32_t kFoodCount = {facts["food_count"]};
+inline constexpr std::int32_t kLastFoodIndex = {facts["last_food_index"]};
+// Record lengths in bytes, without the terminator.
+inline constexpr std::int32_t kShortestRecord = {facts["shortest_record"]};
+inline constexpr std::int32_t kLongestRecord = {facts["longest_record"]};
+inline constexpr int kCategoryCount = {facts["category_count"]};
+inline constexpr std::int32_t kSmallestKcal = {facts["kcal"][0]};
+inline constexpr std::int32_t kLargestKcal = {facts["kcal"][1]};
+inline constexpr std::int32_t kSmallestKj = {facts["kj"][0]};
+inline constexpr std::int32_t kLargestKj = {facts["kj"][1]};
+
+}}  // namespace kelvoran
+"""
+
+
+def cmake_list(values):
+    """A CMake list of plain words: labels hold no ';', '"', '\\' or '$' (check_foods.py)."""
+    return '"' + ";".join(str(v) for v in values) + '"'
+
+
+def facts_cmake(facts):
+    categories = facts["categories"]
+    lines = ["# Generated from food_data/foods.txt and catalogue.tsv by gen_food_table.py.",
+             *(f"set(KELVORAN_{name.upper()} {facts[name]})" for name in
+               ("food_count", "last_food_index", "shortest_record", "longest_record", "category_count")),
+             f"set(KELVORAN_KCAL_RANGE {cmake_list(facts['kcal'])})",
+             f"set(KELVORAN_KJ_RANGE {cmake_list(facts['kj'])})",
+             f"set(KELVORAN_CATEGORY_LABELS {cmake_list(c['label'] for c in categories)})",
+             f"set(KELVORAN_CATEGORY_FIRSTS {cmake_list(c['first'] for c in categories)})",
+             f"set(KELVORAN_CATEGORY_LASTS {cmake_list(c['last'] for c in categories)})"]
+    return "\n".join(lines) + "\n"
+
+
+def write_if_changed(path, text):
+    """Leaves an unchanged file alone, so that what includes it is not rebuilt."""
+    path = pathlib.Path(path)
+    if not path.exists() or path.read_text(encoding="utf-8") != text:
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(text, encoding="utf-8", newline="\n")
+
+
+def write_facts(header_path, cmake_path, json_path):
+    try:
+        facts = list_facts(foodlist.read_lines(foodlist.FOODS), foodlist.read_catalogue())
+    except (OSError, IndexError, UnicodeError, ValueError) as error:
+        sys.exit(f"gen_food_table.py: {error}")
+    write_if_changed(header_path, facts_header(facts))
+    write_if_changed(cmake_path, facts_cmake(facts))
+    write_if_changed(json_path, json.dumps(facts, ensure_ascii=False, indent=1) + "\n")
+
+
 def main():
+    if len(sys.argv) == 5 and sys.argv[1] == "--facts":
+        write_facts(*sys.argv[2:])
+        return
     if len(sys.argv) != 4:
         sys.exit(__doc__)
     try:

@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""check_foods.py passes the list as it stands and names the line of each rule a changed list breaks.
+
+Each case finds a record by its text, changes the list there, and expects the checker's report for
+that record's line (or for the whole list).
+"""
+
+import pathlib
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import foodlist
+
+CHECKER = pathlib.Path(__file__).resolve().parent / "check_foods.py"
+
+MAPLE = "BakingIngredients,Maple Syrup,100ml,346 cal,1453 kJ"
+VODKA = "AlcoholicDrinks&Beverages,Vodka,100ml,219 cal,920 kJ"
+APPLES = "Fruits,Apples,100g,52 cal,218 kJ"
+APPLESAUCE = "Fruits,Applesauce,100g,68 cal,286 kJ"
+ZINGER = "FastFood,Zinger Burger,100g,228 cal,958 kJ"
+HAM = "Meat,Ham,100g,163 cal,685 kJ"
+
+# (what breaks, record found by its text, the lines that replace it, report expected at its line or None)
+BROKEN_LISTS = [
+    ("a liquid outside the drinks at its figure per 100 g", MAPLE,
+     ["BakingIngredients,Maple Syrup,100ml,260 cal,1092 kJ"],
+     "260 cal per 100 ml; 260 per 100 g times 1.33 g/ml (maple syrup) gives 346"),
+    ("a spirit at its figure per 100 g", VODKA, ["AlcoholicDrinks&Beverages,Vodka,100ml,231 cal,970 kJ"],
+     "231 cal per 100 ml; 231 per 100 g times 0.95 g/ml (spirit of 40% alcohol) gives 219"),
+    ("kJ not kcal times 4.2", APPLES, ["Fruits,Apples,100g,52 cal,219 kJ"], "52 cal gives 218 kJ, not 219"),
+    ("a figure with a leading zero", APPLES, ["Fruits,Apples,100g,052 cal,218 kJ"],
+     "kilocalorie field '052 cal' is not 'N cal'"),
+    ("a portion neither 100g nor 100ml", APPLES, ["Fruits,Apples,1 cup,52 cal,218 kJ"],
+     "portion '1 cup' is neither 100g nor 100ml"),
+    ("a semicolon", APPLES, ["Fruits,Apples;,100g,52 cal,218 kJ"], "characters not allowed: ';'"),
+    ("a comma in a food name", APPLES, ["Fruits,Apples, Red,100g,52 cal,218 kJ"],
+     "food name 'Apples, Red' holds a comma"),
+    ("a doubled space", APPLES, ["Fruits,Red  Apples,100g,52 cal,218 kJ"],
+     "food name 'Red  Apples' has a leading, trailing or doubled space"),
+    ("a record longer than the longest", APPLES, ["Fruits,Apples " + "x" * 40 + ",100g,52 cal,218 kJ"],
+     "73 bytes, outside 28..72"),
+    ("names out of order", APPLESAUCE, [APPLESAUCE, APPLES], "'Apples' sorts before the previous name 'Applesauce'"),
+    ("a record twice", APPLES, [APPLES, APPLES], "food name 'Apples' already at line"),
+    ("a fixed record changed", HAM, ["Meat,Hams,100g,163 cal,685 kJ"], f"record 615 must be {HAM!r}"),
+    ("the last FastFood record not after the greatest name", ZINGER, ["FastFood,Zesty Burger,100g,228 cal,958 kJ"],
+     "the record before the last FastFood one must be 'Zinger Burger'"),
+    ("a record missing", APPLES, [], None),
+]
+
+
+def run_checker(lines):
+    with tempfile.TemporaryDirectory() as directory:
+        path = pathlib.Path(directory) / "foods.txt"
+        path.write_text("".join(line + "\n" for line in lines), encoding="utf-8")
+        result = subprocess.run([sys.executable, CHECKER, path], capture_output=True, text=True, check=False)
+        return result.returncode, result.stdout.replace(str(path), "foods.txt")
+
+
+class CheckFoodsTest(unittest.TestCase):
+    def setUp(self):
+        self.lines = foodlist.read_lines(foodlist.FOODS)
+
+    def test_the_list_keeps_every_rule(self):
+        self.assertEqual(run_checker(self.lines), (0, ""))
+
+    def test_each_broken_rule_is_named_at_its_line(self):
+        for what, record, replacement, report in BROKEN_LISTS:
+            with self.subTest(what):
+                index = self.lines.index(record)
+                status, output = run_checker(self.lines[:index] + replacement + self.lines[index + 1:])
+                self.assertEqual(status, 1, output)
+                if report is None:
+                    self.assertIn(f"foods.txt: {len(self.lines) - 1} records, expected {len(self.lines)}", output)
+                else:
+                    line = index + len(replacement)  # the last line put in, counted from 1
+                    self.assertRegex(output, f"(?m)^foods.txt:{line}: {re.escape(report)}")
+
+    def test_one_category_is_checked_alone(self):
+        catalogue = foodlist.read_catalogue()
+        number, category = next((n, c) for n, c in enumerate(catalogue, start=1) if c.label == "Fruits")
+        records = self.lines[category.first:category.last + 1]
+        with tempfile.TemporaryDirectory() as directory:
+            path = pathlib.Path(directory) / "fruits.txt"
+            for lines, status in ((records, 0), (records[1:], 1)):
+                path.write_text("".join(line + "\n" for line in lines), encoding="utf-8")
+                result = subprocess.run([sys.executable, CHECKER, "--category", str(number), path],
+                                        capture_output=True, text=True, check=False)
+                self.assertEqual(result.returncode, status, result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
