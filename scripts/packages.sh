@@ -9,7 +9,8 @@ _skipped=()
 declare -A PACKAGE_GROUPS=(
   [core]="cmake g++ make binutils python3 libgtest-dev libutf8proc-dev libcli11-dev"
   [bench]="libbenchmark-dev libsqlite3-dev"
-  [fuzz]="clang libclang-rt-14-dev llvm"
+  # libclang-rt-dev: the runtime of the clang version that Debian's clang depends on.
+  [fuzz]="clang libclang-rt-dev llvm"
   [packaging]="pkg-config dpkg-dev file man-db build-essential debhelper dh-python lintian autopkgtest"
   [windows]="mingw-w64 mingw-w64-tools wine wine32:i386"
   # node and npm come with the machine, not from Debian: Debian's npm would conflict with them.
