@@ -34,7 +34,7 @@ after(async () => {
 });
 
 // A fresh page at the given width; every console error, page error and failed request is kept.
-async function openPage(t, { width = 1280, height = 900, colorScheme = 'light' } = {}) {
+async function openPage(t, { width = 1280, height = 900, colorScheme = 'light', search = '' } = {}) {
   const context = await browser.newContext({ viewport: { width, height }, colorScheme });
   const page = await context.newPage();
   const problems = [];
@@ -46,7 +46,7 @@ async function openPage(t, { width = 1280, height = 900, colorScheme = 'light' }
     await context.close();
     assert.deepEqual(problems, [], 'no console errors, page errors or failed requests');
   });
-  await page.goto(address);
+  await page.goto(`${address}${search}`);
   await page.waitForSelector('html[data-ready="true"]');
   return { page };
 }
@@ -412,10 +412,8 @@ test('the plate by keyboard alone: Enter adds a result with its amount focused, 
 });
 
 test('the plate lives in the address and in storage: a reload, a shared link, back and forward', async (t) => {
-  const { page } = await openPage(t);
   // A shared link may give items as the command takes them: each becomes its record and amount.
-  await page.goto(`${address}?plate=827:150g&plate=${encodeURIComponent('330 ml coca cola')}&plate=zzzz+100g`);
-  await page.waitForSelector('html[data-ready="true"]');
+  const { page } = await openPage(t, { search: `?plate=827:150g&plate=${encodeURIComponent('330 ml coca cola')}&plate=zzzz+100g` });
   const expected = commandSum(['150g 827', '330 ml coca cola']);
   const shown = await plateShown(page);
   assert.deepEqual(shown.items.slice(0, 2), [['Apple Pie', '150g', expected.energies[0]], ['Coca-Cola', '330 ml', expected.energies[1]]]);
@@ -426,6 +424,7 @@ test('the plate lives in the address and in storage: a reload, a shared link, ba
 
   await page.click('#plate-items li:nth-child(3) .plate-remove');
   await page.fill('#plate-items li:first-child .plate-amount', '200 g');
+  await page.waitForLoadState('networkidle'); // the icon, which a reload would cancel
   await page.reload();
   await page.waitForSelector('html[data-ready="true"]');
   const changed = commandSum(['200g 827', '330ml 1281']);
@@ -628,6 +627,7 @@ test('screenshots at 360 and 1280 px, light and dark, nothing wider than the win
       for (const index of [827, 1043]) await page.click(`#rows tr[data-index="${index}"] .add-button`);
       await page.fill('#plate-items li:nth-child(2) .plate-amount', '30 g'); // no density: a problem shown
       await page.keyboard.press('Enter');
+      if (width < 640 && await page.getAttribute('#plate-toggle', 'aria-expanded') === 'true') await page.click('#plate-toggle');
       assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), `${width} px ${colorScheme}: no sideways scrolling`);
       await page.screenshot({ path: resolve(screenshots, `page-${width}-${colorScheme}.png`) });
       if (width < 640) {
