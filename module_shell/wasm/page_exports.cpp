@@ -1,6 +1,7 @@
 // What a page needs beside the three lookups: an area to pass its texts in,
-// the category catalogue, a record's fields and amounts of food, all read through exports.
+// the category catalogue, a record's fields, amounts of food and a meal, all read through exports.
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "host/food_record.h"
 #include "host/forgiving_search.h"
 #include "host/kelvoran_search.h"
+#include "host/meal.h"
 #include "host/ranked_search.h"
 #include "lookup/food_picker.h"
 
@@ -47,6 +49,31 @@ std::optional<kelvoran::host::SearchField> FieldOf(std::int32_t field) {
 const kelvoran::host::RankedSearch& Ranked() {
     static const kelvoran::host::RankedSearch search;  // indexed on the first ranked search, then kept
     return search;
+}
+
+// The meal that KelvoranMealStart began, and what the latest KelvoranMealAdd read.
+std::optional<kelvoran::host::Meal> meal;
+std::uint64_t meal_item_figures[9];
+std::uint64_t meal_total_figures[4];
+kelvoran::host::WideString meal_item_texts[3];  // the amount and the food as typed, the problem's message
+const char* problem_name = "";
+
+const char* ProblemName(kelvoran::host::MealProblem problem) {
+    using kelvoran::host::MealProblem;
+    switch (problem) {
+        case MealProblem::kNone: return "";
+        case MealProblem::kNoAmount: return "no-amount";
+        case MealProblem::kAmountOutOfRange: return "amount-out-of-range";
+        case MealProblem::kNoFood: return "no-food";
+        case MealProblem::kNoDensity: return "no-density";
+        case MealProblem::kNotUtf8: return "not-utf8";
+        case MealProblem::kTotalTooLarge: return "total-too-large";
+    }
+    return "";
+}
+
+kelvoran::host::WideString Utf16Of(const std::string& utf8) {
+    return kelvoran::host::Utf8ToUtf16(utf8).value_or(kelvoran::host::WideString{});  // the meal's texts are UTF-8
 }
 
 }  // namespace
@@ -178,6 +205,62 @@ std::uint64_t KelvoranAmountEnergy(std::uint64_t micro_units, std::uint32_t per_
 std::int32_t KelvoranPortionFits(const KelvoranWideChar* portion, std::int32_t volume) {
     if (portion == nullptr) return 0;
     return kelvoran::host::PortionFits({1, volume != 0}, portion) ? 1 : 0;
+}
+
+// A new meal (host/meal.h), empty; each KelvoranMealAdd counts an item in it.
+void KelvoranMealStart() { meal.emplace(Ranked()); }
+
+// Reads an item and counts it in the meal that KelvoranMealStart began. With amount_units below 0,
+// text is the item as typed ("150g apple pie", "apple pie 150g"); else its first amount_units code
+// units are the amount and the rest the food (an index or a text). Gives the item's figures: its
+// position, its record's index (-1 when none is known), the amount's micro-units and 1 for a volume,
+// the same in the kind of the record's portion, the density that converted it (g per litre, 0 when
+// none did), then kilocalories and kilojoules rounded half up. Its texts are in KelvoranMealItemText;
+// null before KelvoranMealStart or for a null text.
+const std::uint64_t* KelvoranMealAdd(const KelvoranWideChar* text, std::int32_t amount_units) {
+    if (!meal || text == nullptr) return nullptr;
+    const kelvoran::host::WideView item(text);
+    const std::size_t split = amount_units < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(amount_units), item.size());
+    kelvoran::host::MealItem read = amount_units < 0
+        ? meal->Read(kelvoran::host::Utf16ToUtf8(item))
+        : meal->Read(kelvoran::host::Utf16ToUtf8(item.substr(0, split)), kelvoran::host::Utf16ToUtf8(item.substr(split)));
+    meal->Add(read);
+    const auto& converted = read.in_record_kind;
+    meal_item_figures[0] = read.position;
+    meal_item_figures[1] = static_cast<std::uint64_t>(static_cast<std::int64_t>(read.index));
+    meal_item_figures[2] = read.amount.micro_units;
+    meal_item_figures[3] = read.amount.volume ? 1 : 0;
+    meal_item_figures[4] = converted.amount.micro_units;
+    meal_item_figures[5] = converted.amount.volume ? 1 : 0;
+    meal_item_figures[6] = converted.grams_per_litre;
+    meal_item_figures[7] = read.summed() ? read.kilocalories.Rounded() : 0;
+    meal_item_figures[8] = read.summed() ? read.kilojoules.Rounded() : 0;
+    meal_item_texts[0] = Utf16Of(read.amount_text);
+    meal_item_texts[1] = Utf16Of(read.food_text);
+    meal_item_texts[2] = Utf16Of(kelvoran::host::MealProblemText(read));
+    problem_name = ProblemName(read.problem);
+    return meal_item_figures;
+}
+
+// A text of the latest item KelvoranMealAdd read: 0 the amount as typed, 1 the food as typed, 2 what
+// is wrong with it (empty when it was summed). Null for another number.
+const KelvoranWideChar* KelvoranMealItemText(std::int32_t which) {
+    if (which < 0 || which > 2) return nullptr;
+    return meal_item_texts[which].c_str();
+}
+
+// What is wrong with the latest item, as a name ("no-food", "no-density"...); empty when it was summed.
+const char* KelvoranMealItemProblem() { return problem_name; }
+
+// The meal's total: kilocalories and kilojoules, each the sum of the items' exact energies rounded
+// half up once, then the number of items and of those not summed. Null before KelvoranMealStart.
+const std::uint64_t* KelvoranMealTotal() {
+    if (!meal) return nullptr;
+    meal_total_figures[0] = meal->kilocalories().Rounded();
+    meal_total_figures[1] = meal->kilojoules().Rounded();
+    meal_total_figures[2] = meal->item_count();
+    meal_total_figures[3] = meal->missing_count();
+    return meal_total_figures;
 }
 
 }  // extern "C"

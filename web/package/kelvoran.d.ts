@@ -72,6 +72,61 @@ export interface Amount {
   readonly volume: boolean;
 }
 
+/** An item of a meal given in two parts: an amount as amount() takes it, and a food. */
+export interface MealItemInput {
+  /** "150g", "330 ml", "1.5 kg", "2l". */
+  readonly amount: string;
+  /** A record's index (827), or a text that takes the ranked search's first answer ("apple pie"). */
+  readonly food: number | string;
+}
+
+/** Why an item of a meal was not summed. */
+export type MealProblem =
+  | 'no-amount'           // no amount before or after the food
+  | 'amount-out-of-range' // shaped as an amount, but 0, above 1000000 kg or l, or with more than six decimals
+  | 'no-food'             // no food given, no record at the index, or nothing the search finds
+  | 'no-density'          // a mass of a food given per 100 ml (or a volume of one per 100 g) with no density known
+  | 'not-utf8'
+  | 'total-too-large';
+
+/** One item of a meal as sum() read it. */
+export interface MealItemResult {
+  /** 1 for the meal's first item. */
+  readonly position: number;
+  /** The amount as typed ("330 ml"), empty when none was found. */
+  readonly amountText: string;
+  /** The food as typed ("coca cola", "1043"). */
+  readonly foodText: string;
+  /** The amount, once read. */
+  readonly amount: Amount | null;
+  /** The record the item took, once known (for 'no-density' too); null for 'no-food'. */
+  readonly food: Food | null;
+  /**
+   * The amount in the kind of the record's portion when it was of the other kind (grams of a food per
+   * 100 ml), converted at the record's density in g per litre; note reads "22.556391 ml at 1.33 g/ml".
+   */
+  readonly converted: { readonly amount: Amount; readonly gramsPerLitre: number; readonly note: string } | null;
+  /** The item's energy rounded half up; null when it was not summed. */
+  readonly kcal: number | null;
+  readonly kJ: number | null;
+  /** Why it was not summed, or null. */
+  readonly problem: MealProblem | null;
+  /** One line naming what is wrong, as the kelvoran command says it; empty when summed. */
+  readonly message: string;
+}
+
+/** What sum() answers. */
+export interface MealResult {
+  /** Every item in the order given, those with a problem too. */
+  readonly items: readonly MealItemResult[];
+  /** The exact sum of the summed items' energies, rounded half up once. */
+  readonly total: { readonly kcal: number; readonly kJ: number };
+  /** How many items were not summed. */
+  readonly missing: number;
+  /** Every item was summed: the total is the whole meal's. */
+  readonly complete: boolean;
+}
+
 /** The food table's lookups over one module instance; made by load() only (`new Kelvoran()` throws). */
 export declare class Kelvoran {
   private constructor();
@@ -114,6 +169,15 @@ export declare class Kelvoran {
   energyIn(amount: Amount, perHundred: number): number;
   /** Whether a record's portion ("100g" or "100ml") is of the amount's kind, mass or volume. */
   portionFits(amount: Amount, portion: string): boolean;
+  /**
+   * A meal's energy, item by item and in total, as `kelvoran sum` gives it. An item is a text as the
+   * command takes it, amount and food in either order ("150g apple pie", "apple pie 150g", "2l 1043"),
+   * or an amount and a food given apart. A mass of a food given per 100 ml (or a volume of one per
+   * 100 g) is converted at the density the food data gives it, and is a 'no-density' problem where it
+   * gives none. Each item's energy is rounded half up; the total is the exact sum, rounded once
+   * (356 + 27 shown, 382 in total for 355.5 + 26.5).
+   */
+  sum(items: readonly (string | MealItemInput)[]): MealResult;
 }
 
 // What load() takes, declared without the DOM library so that node-only projects compile too:

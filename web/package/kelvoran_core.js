@@ -1,5 +1,5 @@
 // The Kelvoran food table in WebAssembly: the library's three lookups, the ranked and the forgiving
-// search, and amounts, shared by the browser entry (kelvoran.js) and node's (kelvoran_node.js). One module
+// search, amounts and meals, shared by the browser entry (kelvoran.js) and node's (kelvoran_node.js). One module
 // instance per load().
 
 const NOT_FOUND = 'NOT FOUND!';
@@ -74,6 +74,29 @@ function checkAmount(amount) {
     throw new TypeError('amount must be an amount that amount() gave');
   }
   return amount;
+}
+
+// An item of sum() as the module takes it: the text, and where the amount ends in it (-1 for an item
+// typed whole).
+function mealItemOf(item, i) {
+  if (typeof item === 'string') return { text: item, amountUnits: -1 };
+  if (typeof item !== 'object' || item === null) {
+    throw new TypeError(`items[${i}] must be a string or { amount, food }, not ${item === null ? 'null' : typeof item}`);
+  }
+  const { amount, food } = item;
+  checkText(amount, `items[${i}].amount`);
+  if (typeof food === 'number') {
+    if (!Number.isSafeInteger(food)) throw new RangeError(`items[${i}].food must be a whole number (an index) or a text, not ${food}`);
+  } else {
+    checkText(food, `items[${i}].food`);
+  }
+  return { text: `${amount}${food}`, amountUnits: amount.length };
+}
+
+// Micro-units as a decimal, without trailing zeros, and the unit: "22.556391 ml", "150 g".
+function amountText({ microUnits, volume }) {
+  const fraction = String(microUnits % 1e6).padStart(6, '0').replace(/0+$/, '');
+  return `${Math.floor(microUnits / 1e6)}${fraction ? `.${fraction}` : ''} ${volume ? 'ml' : 'g'}`;
 }
 
 function checkText(text, what) {
@@ -244,6 +267,57 @@ export class Kelvoran {
   portionFits(amount, portion) {
     checkAmount(amount);
     return this.#exports.KelvoranPortionFits(this.#pass(checkText(portion, 'portion')), amount.volume ? 1 : 0) === 1;
+  }
+
+  /**
+   * A meal's energy: each item is a text as the kelvoran command takes it ("150g apple pie", "apple pie
+   * 150g", "2l 1043") or { amount: '150g', food: 'apple pie' | 827 }. A food given as text takes the
+   * ranked search's first answer, a number is an index. Each item's energy is rounded half up; the
+   * total is the exact sum of the items, rounded once. Items that cannot be summed stay in the answer
+   * with their problem and a message naming it, and count as missing.
+   */
+  sum(items) {
+    if (!Array.isArray(items)) throw new TypeError(`items must be an array, not ${items === null ? 'null' : typeof items}`);
+    const exports = this.#exports;
+    const given = items.map(mealItemOf); // every item checked before the meal starts
+    exports.KelvoranMealStart();
+    const summed = given.map(({ text, amountUnits }) => this.#mealItem(exports.KelvoranMealAdd(this.#pass(text), amountUnits)));
+    const [kcal, kJ, , missing] = new BigUint64Array(exports.memory.buffer, exports.KelvoranMealTotal(), 4);
+    return Object.freeze({
+      items: Object.freeze(summed),
+      total: Object.freeze({ kcal: Number(kcal), kJ: Number(kJ) }),
+      missing: Number(missing),
+      complete: missing === 0n,
+    });
+  }
+
+  // The item that KelvoranMealAdd read, from the figures at address and the item's texts.
+  #mealItem(address) {
+    const exports = this.#exports;
+    const raw = new BigInt64Array(exports.memory.buffer, address, 9);
+    // Each at most 10^15 but the index, which is -1 for none: numbers hold them exactly.
+    const [position, index, microUnits, volume, convertedUnits, convertedVolume, gramsPerLitre, kcal, kJ] = Array.from(raw, Number);
+    const [amountTyped, foodTyped, message] = [0, 1, 2].map((which) => this.#wide(exports.KelvoranMealItemText(which), Infinity));
+    const problem = this.#ascii(exports.KelvoranMealItemProblem()) || null;
+    const amount = microUnits === 0 ? null : Object.freeze({ microUnits, volume: volume === 1 });
+    let converted = null;
+    if (gramsPerLitre !== 0) {
+      const to = Object.freeze({ microUnits: convertedUnits, volume: convertedVolume === 1 });
+      const density = `${gramsPerLitre / 1000} g/ml`;
+      converted = Object.freeze({ amount: to, gramsPerLitre, note: `${amountText(to)} at ${density}` });
+    }
+    return Object.freeze({
+      position,
+      amountText: amountTyped,
+      foodText: foodTyped,
+      amount,
+      food: index < 0 ? null : this.#food(index),
+      converted,
+      kcal: problem ? null : kcal,
+      kJ: problem ? null : kJ,
+      problem,
+      message,
+    });
   }
 
   // The first limit records of the latest search, as results.

@@ -1,7 +1,8 @@
 // The food lookup page: every keystroke searches the module, best match first, and draws the rows
-// on screen with the words found marked; more are drawn as the list scrolls. The controls live in
-// the address (?q=...), so a reload or a shared link shows the same. Texts reach the page only
-// through textContent: nothing is inserted as HTML.
+// on screen with the words found marked; more are drawn as the list scrolls. Beside it a plate sums
+// a meal by the module's sum(). The controls and the plate live in the address (?q=...&plate=...),
+// so a reload or a shared link shows the same. Texts reach the page only through textContent:
+// nothing is inserted as HTML.
 import { load } from './kelvoran.js';
 
 const TYPING_PAUSE_MS = 700; // then the count is announced, and the next keystroke makes a new history entry
@@ -21,7 +22,6 @@ const optionsToggle = $('options-toggle');
 const optionsPanel = $('options-panel');
 const count = $('count');
 const announcement = $('count-announcement');
-const chosen = $('chosen');
 const rows = $('rows');
 const showMore = $('show-more');
 const sortPicker = $('sort');
@@ -32,7 +32,7 @@ const amountHeads = document.querySelectorAll('th.for-amount');
 
 const collator = new Intl.Collator('en', { sensitivity: 'base', numeric: true });
 // sort: 'best' (the search's own order), 'table', 'name' or 'energy'.
-const state = { sort: 'best', descending: false, unit: amountUnit.value, chosenIndex: null };
+const state = { sort: 'best', descending: false, unit: amountUnit.value };
 let kelvoran;
 let pendingAnnouncement;
 // The latest search: its foods in the order shown, and what their rows need.
@@ -110,18 +110,21 @@ function sorted(foods) {
   return state.descending ? list.reverse() : list;
 }
 
-// The amount of the box, as amount() reads it: with the box's own unit ("250g", "250 g"), or else
-// with the menu's; a decimal comma counts as a point. Null for none, or a problem for no amount.
-function amount() {
-  const raw = amountField.value.trim().replaceAll(',', '.');
+// An amount box's text as amount() reads it: with its own unit ("250g", "250 g"), or else with
+// unit; a decimal comma counts as a point. Null for none, or a problem for no amount.
+function readAmount(typed, unit) {
+  const raw = typed.trim().replaceAll(',', '.');
   if (raw === '') return null;
   const own = kelvoran.amount(raw);
   // The space keeps the box's text apart from the unit: "2 k" and g is no "2 kg".
-  const text = own ? raw.replace(/\s*([a-z]+)$/i, ' $1') : `${raw} ${state.unit}`;
+  const text = own ? raw.replace(/\s*([a-z]+)$/i, ' $1') : `${raw} ${unit}`;
   const measure = own ?? kelvoran.amount(text);
   if (!measure) return { problem: 'Enter an amount above 0, such as 250, 250 g or 1,5 kg (up to six decimals, at most 1000 t or 1000 m³).' };
   return { measure, text, ownUnit: own !== null };
 }
+
+// The amount of the search's box, with the menu's unit.
+const amount = () => readAmount(amountField.value, state.unit);
 
 // The unit menu shows the box's own unit while it has one, and the person's choice otherwise.
 function showUnitOf(forAmount) {
@@ -152,6 +155,15 @@ function makeRowTemplate(withAmount) {
     amountKcal.append(document.createTextNode(''), element('span', 'narrow-only'));
     tr.append(amountKcal, element('td', 'for-amount kj-amount'));
   }
+  // The keyboard adds with Enter on the row; the button is for pointers, out of the tab order.
+  const add = element('button', 'add-button', '+');
+  add.type = 'button';
+  add.tabIndex = -1;
+  add.title = 'Add to the plate';
+  add.setAttribute('aria-label', 'Add to the plate');
+  const addCell = element('td', 'add');
+  addCell.append(add);
+  tr.append(addCell);
   return tr;
 }
 const rowTemplates = [makeRowTemplate(false), makeRowTemplate(true)];
@@ -267,12 +279,6 @@ function describeFood(food, forAmount) {
   return text;
 }
 
-function showChosen() {
-  const food = state.chosenIndex === null ? null : kelvoran.get(state.chosenIndex);
-  if (chosen.hidden !== !food) chosen.hidden = !food;
-  setText(chosen, food ? `Chosen: ${describeFood(food, listed.forAmount)}` : '');
-}
-
 // Searches, sorts and draws the first screenful; the count is announced now, or once typing pauses.
 function refresh({ typing = false } = {}) {
   const range = selectedRange();
@@ -319,7 +325,6 @@ function refresh({ typing = false } = {}) {
   showTerms();
   setSortHeads();
   showOptionsSummary(forAmount);
-  showChosen();
   const placeholder = termsMode.checked ? 'apple; juice' : "apple, rosti, mcdonald's";
   if (query.placeholder !== placeholder) query.placeholder = placeholder;
   setText(queryRule, exact.checked ? 'Exact: letter case is ignored, accents count.' : 'Letter case and accents are ignored.');
@@ -356,13 +361,17 @@ function addressOfControls() {
     if (value === '') parameters.delete(key);
     else parameters.set(key, value);
   }
+  parameters.delete(PLATE_KEY);
+  for (const entry of plateEntries()) parameters.append(PLATE_KEY, entry);
   const search = parameters.toString();
   return `${location.pathname}${search ? `?${search}` : ''}${location.hash}`;
 }
 
-function controlsFromAddress() {
+function controlsFromAddress({ storedPlate = false } = {}) {
   const parameters = new URLSearchParams(location.search);
   for (const { key, write } of ADDRESS_FIELDS) write(parameters.get(key) ?? '');
+  const entries = parameters.getAll(PLATE_KEY);
+  setPlateFromEntries(entries.length === 0 && storedPlate ? storedPlateEntries() : entries);
   const forAmount = amount();
   showUnitOf(forAmount);
 }
@@ -398,10 +407,9 @@ function foodOfRow(tr) {
   return kelvoran.get(Number(tr.dataset.index));
 }
 
-// Enter on a row. For now it chooses the food and shows its figures above the table.
+// Enter on a row (or its + button) adds its food to the plate and focuses the item's amount.
 function actOnRow(food) {
-  state.chosenIndex = food.index;
-  showChosen();
+  addToPlate(food);
 }
 
 // A key typed on a row goes to the search box, at its end.
@@ -476,19 +484,265 @@ function listenForNewVersions() {
   });
 }
 
+// The plate: a meal of foods and amounts, summed by the module's sum(). An entry is an index with
+// the amount as typed, or (from a shared address) an item as the kelvoran command takes it, which
+// becomes an index and an amount once the module finds its food.
+const PLATE_KEY = 'plate';
+const PLATE_STORAGE = 'kelvoran-plate';
+const CHART_ROW_PX = 30;
+const plateView = {
+  root: $('plate'),
+  toggle: $('plate-toggle'),
+  summary: $('plate-summary'),
+  kcal: $('plate-kcal'),
+  kj: $('plate-kj'),
+  missing: $('plate-missing'),
+  announcement: $('plate-announcement'),
+  empty: $('plate-empty'),
+  items: $('plate-items'),
+  chart: $('plate-chart'),
+  chartTitle: $('plate-chart-title'),
+  clear: $('plate-clear'),
+};
+const folding = window.matchMedia('(max-width: 48rem)');
+let plate = []; // { id, index, amount } or { id, text }
+let nextPlateId = 1;
+let plateAnnouncement;
+// Where Enter in a new item's amount goes back to: the row it was added from.
+let returnTo = null;
+
+function plateEntries() {
+  return plate.map((entry) => (entry.text !== undefined ? entry.text : `${entry.index}:${entry.amount}`));
+}
+
+function storedPlateEntries() {
+  try {
+    const stored = JSON.parse(localStorage.getItem(PLATE_STORAGE) ?? '[]');
+    return Array.isArray(stored) ? stored.filter((entry) => typeof entry === 'string') : [];
+  } catch {
+    return []; // no storage, or something else stored under the name
+  }
+}
+
+function storePlate() {
+  try {
+    if (plate.length === 0) localStorage.removeItem(PLATE_STORAGE);
+    else localStorage.setItem(PLATE_STORAGE, JSON.stringify(plateEntries()));
+  } catch {
+    // Storage may be off; the address still holds the plate.
+  }
+}
+
+function setPlateFromEntries(entries) {
+  plate = entries.map((entry) => {
+    const indexed = /^(\d+):(.*)$/s.exec(entry);
+    return indexed ? { id: nextPlateId++, index: Number(indexed[1]), amount: indexed[2] } : { id: nextPlateId++, text: entry };
+  });
+  // An item typed whole becomes its record and amount once the module has read them both.
+  const read = kelvoran.sum(plate.map((entry) => entry.text ?? ''));
+  plate = plate.map((entry, i) => {
+    const { food, amountText } = read.items[i];
+    return entry.text !== undefined && food && amountText ? { id: entry.id, index: food.index, amount: amountText } : entry;
+  });
+  plateView.items.replaceChildren();
+}
+
+// The unit of a record's portion, for an amount typed as a bare number: g or ml.
+const portionUnit = (food) => food.portion.replace(/^\d+/, '');
+
+// What sum() takes for an entry: the typed amount read as the search's box reads it, with the
+// record's own unit for a bare number.
+function sumItemOf(entry) {
+  if (entry.text !== undefined) return entry.text;
+  const food = kelvoran.get(entry.index);
+  const read = food ? readAmount(entry.amount, portionUnit(food)) : null;
+  return { amount: read?.measure ? read.text : entry.amount, food: entry.index };
+}
+
+function setPlateOpen(open) {
+  plateView.toggle.setAttribute('aria-expanded', String(open));
+  plateView.root.classList.toggle('open', open);
+}
+
+function plateItemNode(entry) {
+  const li = element('li', 'plate-item');
+  li.dataset.id = String(entry.id);
+  const line = element('div', 'plate-line');
+  const input = element('input', 'plate-amount');
+  input.type = 'text';
+  input.inputMode = 'decimal';
+  input.spellcheck = false;
+  input.value = entry.text ?? entry.amount;
+  const remove = element('button', 'plate-remove', '×');
+  remove.type = 'button';
+  line.append(element('span', 'plate-food'), input, element('span', 'plate-energy'), remove);
+  li.append(line, element('p', 'plate-note'));
+  return li;
+}
+
+const pageAmountHint = 'Type an amount, such as 150, 150 g or 0,5 l.';
+
+function drawItem(li, entry, item) {
+  const [line, note] = li.children;
+  const [name, input, energy, remove] = line.children;
+  // An item with no amount read has no record from the module: the entry's own index names it.
+  const food = item.food ?? (entry.text === undefined ? kelvoran.get(entry.index) : null);
+  const label = food?.food ?? entry.text ?? `Record ${entry.index}`;
+  setText(name, label);
+  if (food) name.title = `${food.category} · ${food.portion}`;
+  const what = `${label} (item ${item.position})`;
+  const inputName = entry.text !== undefined ? `Item ${item.position}` : `Amount of ${what}`;
+  if (input.getAttribute('aria-label') !== inputName) input.setAttribute('aria-label', inputName);
+  if (remove.getAttribute('aria-label') !== `Remove ${what}`) remove.setAttribute('aria-label', `Remove ${what}`);
+  setText(energy, item.problem ? '–' : `${item.kcal} kcal · ${item.kJ} kJ`);
+  const problem = item.problem === 'no-amount' && entry.text === undefined ? pageAmountHint : item.message;
+  setText(note, problem || (item.converted ? `= ${item.converted.note}` : ''));
+  note.classList.toggle('problem', Boolean(item.problem));
+  input.setAttribute('aria-invalid', String(Boolean(item.problem)));
+}
+
+function drawChart(meal) {
+  const { chart, chartTitle } = plateView;
+  const shares = meal.total.kcal > 0 ? meal.items.filter((item) => item.kcal !== null) : [];
+  chart.hidden = shares.length === 0;
+  const parts = shares.map((item) => {
+    const percent = Math.round((item.kcal / meal.total.kcal) * 100);
+    return { name: item.food.food, percent, width: (item.kcal / meal.total.kcal) * 100 };
+  });
+  chartTitle.textContent = `Share of the total energy: ${parts.map(({ name, percent }) => `${name} ${percent}%`).join(', ')}`;
+  const svg = (tag, attributes, text) => {
+    const node = document.createElementNS('http://www.w3.org/2000/svg', tag);
+    for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, String(value));
+    if (text !== undefined) node.textContent = text;
+    return node;
+  };
+  chart.setAttribute('height', String(parts.length * CHART_ROW_PX));
+  chart.setAttribute('width', '100%');
+  chart.replaceChildren(chartTitle, ...parts.flatMap(({ name, percent, width }, i) => {
+    const top = i * CHART_ROW_PX;
+    return [
+      svg('text', { x: 0, y: top + 12, class: 'chart-label' }, name),
+      svg('text', { x: '100%', y: top + 12, 'text-anchor': 'end', class: 'chart-percent' }, `${percent}%`),
+      svg('rect', { x: 0, y: top + 16, width: '100%', height: 9, rx: 2, class: 'chart-track' }),
+      svg('rect', { x: 0, y: top + 16, width: `${Math.max(width, 0.5)}%`, height: 9, rx: 2, class: 'chart-bar' }),
+    ];
+  }));
+}
+
+// Sums the plate and shows it: the items (kept in place while their amounts are typed), the total,
+// the chart; then keeps it in storage.
+function drawPlate({ typing = false } = {}) {
+  const meal = kelvoran.sum(plate.map(sumItemOf));
+  const { items } = plateView;
+  const drawn = [...items.children];
+  if (drawn.length !== plate.length || drawn.some((li, i) => li.dataset.id !== String(plate[i].id))) {
+    const byId = new Map(drawn.map((li) => [li.dataset.id, li]));
+    items.replaceChildren(...plate.map((entry) => byId.get(String(entry.id)) ?? plateItemNode(entry)));
+  }
+  plate.forEach((entry, i) => drawItem(items.children[i], entry, meal.items[i]));
+  const { kcal, kJ } = meal.total;
+  setText(plateView.kcal, String(kcal));
+  setText(plateView.kj, String(kJ));
+  const missing = meal.missing > 0 ? `(${meal.missing} of ${plate.length} not counted)` : '';
+  setText(plateView.missing, missing);
+  const count = `${plate.length} ${plate.length === 1 ? 'item' : 'items'}`;
+  setText(plateView.summary, `${count} · ${kcal} kcal · ${kJ} kJ`);
+  plateView.empty.hidden = plate.length > 0;
+  plateView.clear.hidden = plate.length === 0;
+  drawChart(meal);
+  storePlate();
+  const announced = `Plate: ${count}, ${kcal} kcal, ${kJ} kJ${missing ? ` ${missing}` : ''}`;
+  clearTimeout(plateAnnouncement);
+  plateAnnouncement = setTimeout(() => setText(plateView.announcement, announced), typing ? TYPING_PAUSE_MS : 0);
+}
+
+function amountInput(entryId) {
+  return plateView.items.querySelector(`li[data-id="${entryId}"] .plate-amount`);
+}
+
+function addToPlate(food) {
+  const box = amount();
+  const fits = box?.measure && kelvoran.portionFits(box.measure, food.portion);
+  const entry = { id: nextPlateId++, index: food.index, amount: fits ? box.text : `${food.portion.match(/^\d+/)[0]} ${portionUnit(food)}` };
+  plate.push(entry);
+  returnTo = { index: food.index, fold: folding.matches && plateView.toggle.getAttribute('aria-expanded') !== 'true' };
+  if (folding.matches) setPlateOpen(true);
+  drawPlate();
+  remember();
+  const input = amountInput(entry.id);
+  input.focus();
+  input.select();
+}
+
+// Back to the row the newest item came from, or else to the search.
+function leavePlate() {
+  const row = returnTo && rows.querySelector(`tr[data-index="${returnTo.index}"]`);
+  if (returnTo?.fold) setPlateOpen(false);
+  returnTo = null;
+  if (row) moveTo(row);
+  else query.focus();
+}
+
+function removeFromPlate(li) {
+  const at = [...plateView.items.children].indexOf(li);
+  plate.splice(at, 1);
+  drawPlate();
+  remember();
+  const next = plateView.items.children[Math.min(at, plate.length - 1)];
+  if (next) next.querySelector('.plate-amount').focus();
+  else query.focus();
+}
+
+function startPlate() {
+  const { items, toggle, clear } = plateView;
+  items.addEventListener('input', (event) => {
+    const li = event.target.closest('li');
+    const entry = plate.find((candidate) => String(candidate.id) === li.dataset.id);
+    if (entry.text !== undefined) entry.text = event.target.value;
+    else entry.amount = event.target.value;
+    drawPlate({ typing: true });
+    remember({ typing: true });
+  });
+  items.addEventListener('keydown', (event) => {
+    if (!event.target.classList.contains('plate-amount')) return;
+    if (event.key === 'Enter' || event.key === 'Escape') {
+      event.preventDefault();
+      leavePlate();
+    }
+  });
+  items.addEventListener('click', (event) => {
+    const remove = event.target.closest('.plate-remove');
+    if (remove) removeFromPlate(remove.closest('li'));
+  });
+  clear.addEventListener('click', () => {
+    plate = [];
+    drawPlate();
+    remember();
+    query.focus();
+  });
+  toggle.addEventListener('click', () => setPlateOpen(toggle.getAttribute('aria-expanded') !== 'true'));
+}
+
 async function start() {
   kelvoran = await load(new URL('./kelvoran.wasm', import.meta.url));
   kelvoran.categories.forEach((category, i) => categoryPicker.append(new Option(category.label, String(i))));
-  controlsFromAddress();
+  controlsFromAddress({ storedPlate: true });
+  // A plate from storage joins the address, so that the address says what the page shows.
+  history.replaceState(null, '', addressOfControls());
   // The address is written at once: a reload at any moment keeps every key typed.
   query.addEventListener('input', () => { refresh({ typing: true }); remember({ typing: true }); });
   amountField.addEventListener('input', () => { refresh({ typing: true }); remember({ typing: true }); });
   amountUnit.addEventListener('change', () => { state.unit = amountUnit.value; refresh(); remember(); });
   for (const control of [termsMode, exact, categoryPicker]) control.addEventListener('change', () => { refresh(); remember(); });
-  window.addEventListener('popstate', () => { controlsFromAddress(); refresh(); });
+  window.addEventListener('popstate', () => { controlsFromAddress(); refresh(); drawPlate(); });
   sortPicker.addEventListener('change', () => { setSortFromKey(sortPicker.value); refresh(); remember(); });
   sortName.addEventListener('click', () => sortBy('name', false));
   sortEnergy.addEventListener('click', () => sortBy('energy', true));
+  rows.addEventListener('click', (event) => {
+    const button = event.target.closest('.add-button');
+    if (button) actOnRow(foodOfRow(button.closest('tr')));
+  });
+  startPlate();
   showMore.addEventListener('click', () => drawMore());
   new IntersectionObserver((entries, observer) => {
     if (!entries.some((entry) => entry.isIntersecting) || showMore.hidden) return;
@@ -516,6 +770,7 @@ async function start() {
     }
   });
   refresh();
+  drawPlate();
   document.documentElement.dataset.ready = 'true';
   listenForNewVersions();
 }

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { pathToFileURL } from 'node:url';
 import { resolve } from 'node:path';
 
-import { mainExamples, nativeAnswers, packageDir, queryTable } from './native.mjs';
+import { mainExamples, mealTable, nativeAnswers, packageDir, queryTable } from './native.mjs';
 
 const { load } = await import(pathToFileURL(resolve(packageDir, 'kelvoran_node.js')).href);
 const kelvoran = await load();
@@ -247,12 +247,72 @@ test('amounts: read as the command reads them, their energy exact beyond 32 bits
   assert.throws(() => kelvoran.portionFits(largest, 100), TypeError);
 });
 
+test('the table of meals: each item takes its record or its problem, the total is the table\'s', () => {
+  const meals = mealTable();
+  assert.ok(meals.length >= 10, `read ${meals.length} meals`);
+  for (const { items, expected, total, note } of meals) {
+    const meal = kelvoran.sum(items);
+    const what = `${items.join(';')} (${note})`;
+    assert.deepEqual(meal.total, total, what);
+    assert.deepEqual(meal.items.map((item) => (item.problem ? { problem: item.problem } : { index: item.food.index })), expected, what);
+    assert.deepEqual(meal.items.map((item) => item.position), items.map((_, i) => i + 1), what);
+    assert.equal(meal.missing, expected.filter((item) => item.problem).length, what);
+    assert.equal(meal.complete, meal.missing === 0, what);
+    for (const item of meal.items) {
+      assert.equal(item.message === '', item.problem === null, `${what}: a message exactly for a problem`);
+      assert.equal(item.kcal === null, item.problem !== null, what);
+    }
+    // The same items given apart, as an amount and a food, sum the same.
+    const apart = meal.items.filter((item) => item.amountText !== '').map(({ amountText: amount, foodText: food }) => ({ amount, food }));
+    if (apart.length === items.length) assert.deepEqual(kelvoran.sum(apart).total, total, `${what}, given apart`);
+  }
+});
+
+test('sum(): per item rounded, the total of the exact energies; conversions and problems named', () => {
+  const meal = kelvoran.sum(['apple pie 150g', { amount: '50 g', food: 6 }, '30g maple syrup', { amount: '100ml', food: 'apple pie' }, 'zzzz 100g', 'apple pie']);
+  assert.deepEqual(meal.items.map(({ kcal, kJ }) => [kcal, kJ]), [[356, 1493], [27, 112], [78, 328], [null, null], [null, null], [null, null]]);
+  assert.deepEqual(meal.total, { kcal: 460, kJ: 1932 }, '355.5 + 26.5 + 78.045 kcal: 460, not 356 + 27 + 78 = 461');
+  assert.equal(meal.missing, 3);
+  const [pie, pineapple, syrup, volumeOfPie, unknown, noAmount] = meal.items;
+  assert.deepEqual([pie.amountText, pie.foodText, pie.food.food, pie.converted], ['150g', 'apple pie', 'Apple Pie', null]);
+  assert.deepEqual(pie.amount, kelvoran.amount('150g'));
+  assert.equal(pineapple.food.index, 6);
+  assert.deepEqual(syrup.converted, { amount: { microUnits: 22_556_391, volume: true }, gramsPerLitre: 1330, note: '22.556391 ml at 1.33 g/ml' });
+  assert.equal(volumeOfPie.problem, 'no-density');
+  assert.equal(volumeOfPie.food.index, 827, 'the record is named though it has no figure');
+  assert.match(volumeOfPie.message, /'100ml' is a volume, and record 827 \(Apple Pie\) is given per 100g \(a mass\)/);
+  assert.deepEqual([unknown.problem, unknown.food, unknown.message], ['no-food', null, "no food found for 'zzzz'"]);
+  assert.deepEqual([noAmount.problem, noAmount.amount], ['no-amount', null]);
+  assert.match(kelvoran.sum(['2000000 kg 827']).items[0].message, /out of range/);
+  assert.deepEqual(kelvoran.sum([]), { items: [], total: { kcal: 0, kJ: 0 }, missing: 0, complete: true });
+  // A large meal: exact to the last unit, any number of items.
+  const large = kelvoran.sum(Array.from({ length: 2000 }, () => '1000000 kg 827'));
+  assert.deepEqual(large.total, { kcal: 2000 * 2_370_000_000, kJ: 2000 * 9_950_000_000 });
+  assert.equal(large.items[1999].position, 2000);
+});
+
+test('sum(): wrong arguments are refused, naming them', () => {
+  const refused = [
+    ['150g apple pie', TypeError, /items must be an array/], [[42], TypeError, /items\[0\]/],
+    [[null], TypeError, /items\[0\]/], [['150g 6', { amount: 150, food: 6 }], TypeError, /items\[1\]\.amount/],
+    [[{ amount: '150g', food: 1.5 }], RangeError, /items\[0\]\.food/], [[{ amount: '150g', food: 1e21 }], RangeError, /items\[0\]\.food/],
+    [[{ amount: '150g' }], TypeError, /items\[0\]\.food/],
+  ];
+  for (const [items, type, message] of refused) {
+    assert.throws(() => kelvoran.sum(items), (error) => error instanceof type && message.test(error.message), JSON.stringify(items));
+  }
+  // Odd texts are items with a problem, not failures.
+  const odd = kelvoran.sum(['', '\u0000150g 6', '150g \ud800', `150g ${'x'.repeat(1 << 20)}`, { amount: '', food: '' }, '150g -1']);
+  assert.deepEqual(odd.items.map((item) => item.problem), ['no-amount', 'no-amount', 'no-food', 'no-food', 'no-amount', 'no-food']);
+});
+
 test('the module memory is the same after 10,000 queries as after one of each', () => {
   const megabyte = 'ö'.repeat(1 << 20);
   const queries = [megabyte, `${megabyte};`, 'apple', '🍎\ud800', 'rösti;pie;', '\u0001'.repeat(1000), ''];
   const all = () => {
     for (const q of queries) {
       kelvoran.find(q); kelvoran.filter(q); kelvoran.search(q); kelvoran.search(q, { order: 'index' }); kelvoran.searchTerms(q);
+      kelvoran.sum([`150g ${q}`, q]);
     }
   };
   all();
@@ -262,7 +322,7 @@ test('the module memory is the same after 10,000 queries as after one of each', 
     // The 1 MB texts one call in a thousand, the others drawn at random.
     const q = i % 1000 === 999 ? queries[i % 2] : queries[2 + Math.floor(next() * (queries.length - 2))];
     [() => kelvoran.find(q), () => kelvoran.filter(q), () => kelvoran.search(q), () => kelvoran.search(q, { order: 'index' }),
-      () => kelvoran.searchTerms(q)][i % 5]();
+      () => kelvoran.searchTerms(q), () => kelvoran.sum([`150g ${q}`, q])][i % 6]();
   }
   assert.equal(kelvoran.memoryBytes, after);
 });

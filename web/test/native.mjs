@@ -12,6 +12,7 @@ export const packageDir = process.env.KELVORAN_PACKAGE ?? resolve(root, 'build/w
 export const siteDir = process.env.KELVORAN_SITE ?? resolve(root, 'build/wasm/web/site');
 export const mainExamplesFile = resolve(root, 'tests/main_examples.h');
 export const queryTableFile = resolve(root, 'tests/data/search_queries.tsv');
+export const mealTableFile = resolve(root, 'tests/data/meals.tsv');
 
 export function toHex(text) {
   let hex = '';
@@ -72,3 +73,21 @@ export function mainExamples() {
   }));
 }
 
+
+/**
+ * The table of meals every door's tests share (tests/data/meals.tsv): for each meal its items, the
+ * record each takes or the problem that keeps it out of the total, and the expected total.
+ */
+export function mealTable() {
+  return readFileSync(mealTableFile, 'utf8').split('\n')
+    .filter((line) => line !== '' && !line.startsWith('#'))
+    .map((line) => {
+      const [items, records, kcal, kJ, note] = line.split('\t');
+      return {
+        items: items.split(';'),
+        expected: records.split(';').map((record) => (/^\d+$/.test(record) ? { index: Number(record) } : { problem: record })),
+        total: { kcal: Number(kcal), kJ: Number(kJ) },
+        note,
+      };
+    });
+}

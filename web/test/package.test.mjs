@@ -71,6 +71,7 @@ test('under node: imported by name, a path relative to the current directory, an
       unknown: kelvoran.search('blackbery pie zzq').unknownWords,
       categories: kelvoran.categories.length,
       energy: kelvoran.energyIn(kelvoran.amount('250g'), kelvoran.get(29).kcal),
+      meal: kelvoran.sum(['150g apple pie', { amount: '330 ml', food: 1281 }]).total,
       fromPath: fromPath.get(0).record,
       refused,
     }));
@@ -85,6 +86,7 @@ test('under node: imported by name, a path relative to the current directory, an
     unknown: ['zzq'],
     categories: 44,
     energy: 130,
+    meal: { kcal: 494, kJ: 2073 },
     fromPath: 'CannedFruit,Applesauce,100g,62 cal,260 kJ',
     refused: 'a Kelvoran comes from load(): use `const kelvoran = await load()`, not `new Kelvoran()`',
   });
@@ -103,7 +105,8 @@ test('the types compile with the DOM library and in a node-only project without 
     }
   };
   const right = `
-    import { load, type Food, type Category, type Amount, type SearchResult, type SearchResults, type Span } from 'kelvoran';
+    import { load, type Food, type Category, type Amount, type SearchResult, type SearchResults, type Span,
+      type MealResult, type MealItemResult, type MealItemInput, type MealProblem } from 'kelvoran';
     const kelvoran = await load();
     const again = await load(new URL('./kelvoran.wasm', import.meta.url));
     const fromBytes = await load(new Uint8Array(0));
@@ -118,6 +121,11 @@ test('the types compile with the DOM library and in a node-only project without 
     const first: Category = kelvoran.categories[0];
     const amount: Amount | null = kelvoran.amount('250g');
     const energy: number | null = amount && kelvoran.portionFits(amount, '100g') ? kelvoran.energyIn(amount, 52) : null;
+    const meal: MealResult = kelvoran.sum(['150g apple pie', { amount: '2l', food: 1043 }, { amount: '30g', food: 'maple syrup' }]);
+    const item: MealItemResult | undefined = meal.items[0];
+    const problem: MealProblem | null = item?.problem ?? null;
+    const input: MealItemInput = { amount: '1 kg', food: 'bread' };
+    console.log(meal.total.kcal + meal.total.kJ, meal.complete, item?.converted?.note, item?.food?.index, problem, input);
     console.log(kcal, all.length, first.label, kelvoran.get(0)?.record, kelvoran.memoryBytes, energy, again, fromBytes);
     export {};
   `;
@@ -135,13 +143,16 @@ test('the types compile with the DOM library and in a node-only project without 
     kelvoran.search('apple', { order: 'best' });
     kelvoran.searchTerms('apple;', { order: 'rank' });
     kelvoran.search('apple').unknownWords.push('x');
+    kelvoran.sum([{ amount: 150, food: 'apple pie' }]);
+    kelvoran.sum([]).total.kcal = 1;
     export {};
   `;
   for (const libraries of [withDom, nodeOnly]) {
     assert.equal(compile(right, libraries), '', libraries.join(' '));
     assert.match(compile(wrong, libraries), /error TS2345/, libraries.join(' '));
     const errors = compile(wrongOptions, libraries).match(/^use\.ts\(\d+/gm) ?? [];
-    assert.deepEqual(errors, ['use.ts(4', 'use.ts(5', 'use.ts(6'], `${libraries.join(' ')}: an unknown order, a rank of terms, a change to the unknown words`);
+    assert.deepEqual(errors, ['use.ts(4', 'use.ts(5', 'use.ts(6', 'use.ts(7', 'use.ts(8'],
+      `${libraries.join(' ')}: an unknown order, a rank of terms, a change to the unknown words, an amount as a number, a change to a total`);
   }
   assert.equal(compile(`
     import { load } from 'kelvoran';

@@ -34,7 +34,7 @@ after(async () => {
 });
 
 // A fresh page at the given width; every console error, page error and failed request is kept.
-async function openPage(t, { width = 1280, height = 900, colorScheme = 'light' } = {}) {
+async function openPage(t, { width = 1280, height = 900, colorScheme = 'light', search = '' } = {}) {
   const context = await browser.newContext({ viewport: { width, height }, colorScheme });
   const page = await context.newPage();
   const problems = [];
@@ -46,7 +46,7 @@ async function openPage(t, { width = 1280, height = 900, colorScheme = 'light' }
     await context.close();
     assert.deepEqual(problems, [], 'no console errors, page errors or failed requests');
   });
-  await page.goto(address);
+  await page.goto(`${address}${search}`);
   await page.waitForSelector('html[data-ready="true"]');
   return { page };
 }
@@ -268,7 +268,9 @@ test('keyboard: / focuses the search from anything that takes no text; arrows, E
   await page.keyboard.press('ArrowDown');
   assert.equal(await page.evaluate(() => document.activeElement.dataset.index), '6');
   await page.keyboard.press('Enter');
-  assert.match(await page.textContent('#chosen'), /^Chosen: Canned Crushed Pineapple \(CannedFruit\): 53 kcal, 223 kJ per 100 g$/);
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Amount of Canned Crushed Pineapple (item 1)', 'Enter adds the row to the plate');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.index), '6', 'Enter in the amount goes back to the row');
   await page.keyboard.press('Control+C');
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'Canned Crushed Pineapple (CannedFruit): 53 kcal, 223 kJ per 100 g');
   await page.keyboard.press('s');
@@ -302,7 +304,7 @@ test('the count is announced once typing pauses, not at every keystroke', async 
 
 test('the address holds the controls: restored on reload and on back and forward, other parameters kept', async (t) => {
   const { page } = await openPage(t);
-  await page.goto(`${address}?plate=kept`);
+  await page.goto(`${address}?plate=827:150g`);
   await page.waitForSelector('html[data-ready="true"]');
   await type(page, 'apple');
   await page.waitForTimeout(800); // the pause closes the typing's history entry
@@ -311,7 +313,7 @@ test('the address holds the controls: restored on reload and on back and forward
   await page.fill('#amount', '1,5');
   await page.selectOption('#amount-unit', 'kg');
   await page.click('#sort-energy');
-  const wanted = { plate: 'kept', q: 'apple', exact: '1', category: 'Fruits', amount: '1,5', unit: 'kg', sort: 'energy-desc' };
+  const wanted = { plate: '827:150g', q: 'apple', exact: '1', category: 'Fruits', amount: '1,5', unit: 'kg', sort: 'energy-desc' };
   const parameters = async () => Object.fromEntries(new URL(page.url()).searchParams);
   assert.deepEqual(await parameters(), wanted);
   const shown = await shownIndices(page);
@@ -340,6 +342,131 @@ test('the address holds the controls: restored on reload and on back and forward
   assert.equal(await countText(page), '2225 foods');
   await page.goForward();
   assert.equal(await page.inputValue('#query'), 'apple');
+});
+
+// The plate as the page shows it: each item's food, amount and energy, and the total.
+const plateShown = (page) => page.evaluate(() => ({
+  items: [...document.querySelectorAll('#plate-items li')].map((li) => [
+    li.querySelector('.plate-food').textContent, li.querySelector('.plate-amount').value, li.querySelector('.plate-energy').textContent]),
+  total: `${document.getElementById('plate-kcal').textContent} kcal · ${document.getElementById('plate-kj').textContent} kJ`,
+}));
+// What `kelvoran sum --json` gives for the items: the command and the page sum by the same C++.
+function commandSum(items) {
+  const printed = JSON.parse(execFileSync(cli, ['sum', ...items, '--json'], { encoding: 'utf8' }));
+  return { energies: printed.items.map((item) => `${item.kcal} kcal · ${item.kJ} kJ`), total: `${printed.total.kcal} kcal · ${printed.total.kJ} kJ` };
+}
+
+test('the plate by keyboard alone: Enter adds a result with its amount focused, amounts change, items go, the total is the command\'s', async (t) => {
+  const { page } = await openPage(t);
+  assert.equal(await page.textContent('#plate-kcal'), '0');
+  await type(page, 'apple pie');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.index), '827');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Amount of Apple Pie (item 1)');
+  assert.equal(await page.inputValue('#plate-items li:first-child .plate-amount'), '100 g', 'the record\'s own portion to start with');
+  await page.keyboard.type('150'); // replaces the selected 100 g; a bare number is in the record's unit
+  await page.keyboard.press('Enter');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.index), '827', 'back at the row');
+  await type(page, 'maple syrup');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('30 g'); // per 100 ml: converted at the syrup's density
+  await type(page, 'pineapple');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('1,5');
+  await page.keyboard.press('Escape');
+  let expected = commandSum(['150g 827', '30g 1866', '1.5g 113']);
+  assert.deepEqual(await plateShown(page), {
+    items: [['Apple Pie', '150', expected.energies[0]], ['Maple Syrup', '30 g', expected.energies[1]], ['Pineapple', '1,5', expected.energies[2]]],
+    total: expected.total,
+  });
+  assert.match(await page.textContent('#plate-items li:nth-child(2) .plate-note'), /^= 22\.556391 ml at 1\.33 g\/ml$/);
+  assert.deepEqual(await page.$$eval('#plate-chart .chart-label', (labels) => labels.map((label) => label.textContent)), ['Apple Pie', 'Maple Syrup', 'Pineapple']);
+  const shares = await page.$$eval('#plate-chart .chart-bar', (bars) => bars.map((bar) => parseFloat(bar.getAttribute('width'))));
+  assert.ok(shares[0] > shares[1] && shares[1] > shares[2], `the bars follow the energies: ${shares}`);
+  assert.match(await page.textContent('#plate-chart title'), /^Share of the total energy: Apple Pie \d+%, Maple Syrup \d+%, Pineapple \d+%$/);
+
+  // A bad amount is named and left out of the total; Tab reaches the remove button.
+  await page.focus('#plate-items li:nth-child(3) .plate-amount');
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('lots');
+  assert.equal(await page.textContent('#plate-items li:nth-child(3) .plate-note'), 'Type an amount, such as 150, 150 g or 0,5 l.');
+  assert.equal(await page.textContent('#plate-missing'), '(1 of 3 not counted)');
+  expected = commandSum(['150g 827', '30g 1866']);
+  assert.equal((await plateShown(page)).total, expected.total);
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Remove Pineapple (item 3)');
+  await page.keyboard.press('Enter');
+  await page.focus('#plate-items li:first-child .plate-remove');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await plateShown(page), { items: [['Maple Syrup', '30 g', commandSum(['30g 1866']).energies[0]]], total: commandSum(['30g 1866']).total });
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Amount of Maple Syrup (item 1)', 'focus stays on the plate');
+  assert.equal(await page.textContent('#plate-missing'), '');
+  // The + of a row adds it too, with the search's amount where it is of the record's kind.
+  await page.fill('#amount', '250');
+  await page.click('#rows tr[data-index="113"] .add-button');
+  assert.equal(await page.inputValue('#plate-items li:nth-child(2) .plate-amount'), '250 g');
+  assert.equal((await plateShown(page)).total, commandSum(['30g 1866', '250g 113']).total);
+});
+
+test('the plate lives in the address and in storage: a reload, a shared link, back and forward', async (t) => {
+  // A shared link may give items as the command takes them: each becomes its record and amount.
+  const { page } = await openPage(t, { search: `?plate=827:150g&plate=${encodeURIComponent('330 ml coca cola')}&plate=zzzz+100g` });
+  const expected = commandSum(['150g 827', '330 ml coca cola']);
+  const shown = await plateShown(page);
+  assert.deepEqual(shown.items.slice(0, 2), [['Apple Pie', '150g', expected.energies[0]], ['Coca-Cola', '330 ml', expected.energies[1]]]);
+  assert.deepEqual(shown.items[2], ['zzzz 100g', 'zzzz 100g', '–']);
+  assert.equal(shown.total, expected.total);
+  assert.equal(await page.textContent('#plate-items li:nth-child(3) .plate-note'), "no food found for 'zzzz'");
+  assert.deepEqual(new URL(page.url()).searchParams.getAll('plate'), ['827:150g', '1281:330 ml', 'zzzz 100g']);
+
+  await page.click('#plate-items li:nth-child(3) .plate-remove');
+  await page.fill('#plate-items li:first-child .plate-amount', '200 g');
+  await page.waitForLoadState('networkidle'); // the icon, which a reload would cancel
+  await page.reload();
+  await page.waitForSelector('html[data-ready="true"]');
+  const changed = commandSum(['200g 827', '330ml 1281']);
+  assert.deepEqual(await plateShown(page), { items: [['Apple Pie', '200 g', changed.energies[0]], ['Coca-Cola', '330 ml', changed.energies[1]]], total: changed.total });
+  await page.goBack();
+  assert.deepEqual((await plateShown(page)).items.map(([, amount]) => amount), ['150g', '330 ml'], 'back: before the amount changed');
+  await page.goBack();
+  assert.equal((await plateShown(page)).items.length, 3, 'back: the item removed is there again');
+  await page.goForward();
+  assert.equal((await plateShown(page)).items.length, 2);
+
+  // A visit without a plate in the address finds the stored one, and puts it in the address.
+  const again = await page.context().newPage();
+  await again.goto(address);
+  await again.waitForSelector('html[data-ready="true"]');
+  assert.deepEqual(await plateShown(again), await plateShown(page));
+  assert.deepEqual(new URL(again.url()).searchParams.getAll('plate'), new URL(page.url()).searchParams.getAll('plate'));
+  await again.click('#plate-clear');
+  assert.deepEqual(await plateShown(again), { items: [], total: '0 kcal · 0 kJ' });
+  assert.equal(await again.evaluate(() => localStorage.getItem('kelvoran-plate')), null);
+  assert.equal(new URL(again.url()).searchParams.has('plate'), false);
+});
+
+test('at phone width the plate folds to one line with the total, opened on demand', async (t) => {
+  const { page } = await openPage(t, { width: 360, height: 640 });
+  await type(page, 'apple pie');
+  const bar = await page.locator('#plate-toggle').boundingBox();
+  assert.ok(bar.y + bar.height <= 640 && bar.height < 60, `one line at the bottom: ${JSON.stringify(bar)}`);
+  assert.equal(await page.textContent('#plate-summary'), '0 items · 0 kcal · 0 kJ');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.getAttribute('#plate-toggle', 'aria-expanded'), 'true', 'opened to type the amount');
+  assert.equal(await page.evaluate(() => document.activeElement.classList.contains('plate-amount')), true);
+  await page.keyboard.type('150');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.getAttribute('#plate-toggle', 'aria-expanded'), 'false', 'folded again, back at the row');
+  assert.equal(await page.isVisible('#plate-items'), false);
+  assert.equal(await page.textContent('#plate-summary'), `1 item · ${commandSum(['150g 827']).total}`);
+  await page.click('#plate-toggle');
+  assert.equal(await page.isVisible('#plate-items li'), true);
+  const thirdRow = await page.locator('#rows tr').nth(2).boundingBox();
+  assert.ok(thirdRow.y + thirdRow.height <= 640 - bar.height, 'the folded plate hides no first results');
 });
 
 test('at phone width the switches fold away and the first results show in the window', async (t) => {
@@ -497,8 +624,16 @@ test('screenshots at 360 and 1280 px, light and dark, nothing wider than the win
       await type(page, 'apple zzq'); // marks and the note of a word no food holds
       if (width < 640) await page.click('#options-toggle');
       await page.fill('#amount', '250');
+      for (const index of [827, 1043]) await page.click(`#rows tr[data-index="${index}"] .add-button`);
+      await page.fill('#plate-items li:nth-child(2) .plate-amount', '30 g'); // no density: a problem shown
+      await page.keyboard.press('Enter');
+      if (width < 640 && await page.getAttribute('#plate-toggle', 'aria-expanded') === 'true') await page.click('#plate-toggle');
       assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), `${width} px ${colorScheme}: no sideways scrolling`);
       await page.screenshot({ path: resolve(screenshots, `page-${width}-${colorScheme}.png`) });
+      if (width < 640) {
+        await page.click('#plate-toggle');
+        await page.screenshot({ path: resolve(screenshots, `page-${width}-${colorScheme}-plate.png`) });
+      }
     }
   }
 });
