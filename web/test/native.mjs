@@ -10,7 +10,7 @@ const root = fileURLToPath(new URL('../..', import.meta.url));
 export const helper = process.env.KELVORAN_NATIVE_ANSWERS ?? resolve(root, 'build/ci/web/kelvoran_web_answers');
 export const packageDir = process.env.KELVORAN_PACKAGE ?? resolve(root, 'build/wasm/web/package');
 export const siteDir = process.env.KELVORAN_SITE ?? resolve(root, 'build/wasm/web/site');
-export const mainExamplesFile = resolve(root, 'tests/main_examples.h');
+export const mainExamplesFile = resolve(root, 'tests/data/main_examples.tsv');
 export const queryTableFile = resolve(root, 'tests/data/search_queries.tsv');
 export const mealTableFile = resolve(root, 'tests/data/meals.tsv');
 
@@ -60,17 +60,17 @@ export function queryTable() {
   return rows.map((row) => Object.fromEntries(row.split('\t').map((value, i) => [columns[i], value])));
 }
 
-// The main examples of every build (tests/main_examples.h), read from the C++ table.
+// The main examples of every build (tests/data/main_examples.tsv), read as data.
 export function mainExamples() {
-  const source = readFileSync(mainExamplesFile, 'utf8');
-  const kinds = { kFoodPicker: 'get', kFoodPickerText: 'find', kFoodPickerFilter: 'filter' };
-  const literal = '"((?:[^"\\\\]|\\\\.)*)"';
-  const pattern = new RegExp(`\\{Lookup::(\\w+), ${literal}, (-?\\d+), ${literal}\\}`, 'g');
-  const unescape = (text) => text.replace(/\\u([0-9A-Fa-f]{4})|\\(.)/g, (_, hex, other) =>
-    hex ? String.fromCharCode(parseInt(hex, 16)) : other);
-  return [...source.matchAll(pattern)].map(([, lookup, text, start, answer]) => ({
-    kind: kinds[lookup], text: unescape(text), start: Number(start), answer: unescape(answer),
-  }));
+  const kinds = { FoodPicker: 'get', FoodPickerText: 'find', FoodPickerFilter: 'filter' };
+  const lines = readFileSync(mainExamplesFile, 'utf8').split('\n').filter((line) => line !== '' && !line.startsWith('#'));
+  const [header, ...rows] = lines;
+  const columns = header.split('\t');
+  return rows.map((line) => {
+    const row = Object.fromEntries(line.split('\t').map((value, i) => [columns[i], value]));
+    if (!(row.lookup in kinds)) throw new Error(`${mainExamplesFile}: unknown lookup ${row.lookup}`);
+    return { kind: kinds[row.lookup], text: row.text, start: Number(row.start), answer: row.answer };
+  });
 }
 
 

@@ -24,26 +24,22 @@ import unittest
 import kelvoran
 
 SOURCE_ROOT = pathlib.Path(__file__).resolve().parents[3]
-MAIN_EXAMPLES = SOURCE_ROOT / "tests" / "main_examples.h"
+MAIN_EXAMPLES = SOURCE_ROOT / "tests" / "data" / "main_examples.tsv"
 SEARCH_QUERIES = SOURCE_ROOT / "tests" / "data" / "search_queries.tsv"
 MEALS = SOURCE_ROOT / "tests" / "data" / "meals.tsv"
+EXPORTS = SOURCE_ROOT / "module_shell" / "exports.tsv"
 
 
-def c_string(literal):
-    """The text of a C string literal's body that uses only \\uXXXX escapes."""
-    if re.search(r"\\[^u]", literal):
-        raise ValueError(f"unexpected escape in {literal!r}")
-    return re.sub(r"\\u([0-9A-Fa-f]{4})", lambda m: chr(int(m[1], 16)), literal)
+def data_rows(path):
+    """The rows of a tab-separated table of tests/data, without its comment lines, as dicts."""
+    with path.open(encoding="utf-8", newline="") as table:
+        lines = [line for line in table if not line.startswith("#")]
+    return list(csv.DictReader(lines, delimiter="\t", quoting=csv.QUOTE_NONE))
 
 
 def main_examples():
-    """The rows of tests/main_examples.h: lookup, text, start, answer as the library gives it."""
-    source = MAIN_EXAMPLES.read_text(encoding="utf-8")
-    row = re.compile(r'\{Lookup::(kFoodPicker\w*), "((?:[^"\\]|\\.)*)", (-?\d+), "((?:[^"\\]|\\.)*)"\}')
-    rows = [(m[1], c_string(m[2]), int(m[3]), c_string(m[4])) for m in row.finditer(source)]
-    if not rows or len(rows) != source.count("{Lookup::"):
-        raise ValueError(f"could not read every row of {MAIN_EXAMPLES}")
-    return rows
+    """The rows of tests/data/main_examples.tsv: lookup, text, start, answer as the library gives it."""
+    return [(row["lookup"], row["text"], int(row["start"]), row["answer"]) for row in data_rows(MAIN_EXAMPLES)]
 
 
 def terms_of(query):
@@ -136,10 +132,13 @@ class ModuleTest(unittest.TestCase):
 
 
 class MainExamplesTest(unittest.TestCase):
+    def test_the_module_calls_the_exports_of_the_export_list(self):
+        self.assertEqual([row["name"] for row in data_rows(EXPORTS)], list(kelvoran._EXPORTS))
+
     def test_main_examples(self):
         for lookup, text, start, answer in main_examples():
             with self.subTest(lookup=lookup, text=text, start=start):
-                if lookup == "kFoodPicker":
+                if lookup == "FoodPicker":
                     if answer == "Out of range":
                         with self.assertRaises(IndexError):
                             kelvoran.get(start)
@@ -147,7 +146,7 @@ class MainExamplesTest(unittest.TestCase):
                         record = kelvoran.get(start)
                         self.assertEqual((start, answer), (record.index, str(record)))
                     continue
-                if lookup == "kFoodPickerText":
+                if lookup == "FoodPickerText":
                     record = kelvoran.find(text, start)
                 else:
                     record = kelvoran.filter(terms_of(text), start)
