@@ -2,7 +2,8 @@
 
 Environment: KELVORAN_COMMAND, the kelvoran command whose listings the module's must equal
 (default: kelvoran on the PATH); KELVORAN_EXPECT_MODULE, if set, the file kelvoran must be
-imported from; KELVORAN_LIBRARY, as for the module itself.
+imported from; KELVORAN_LIBRARY, as for the module itself; KELVORAN_FOOD_FACTS_JSON, the facts
+of the food list that the build measured (food_count, last_food_index).
 """
 
 import builtins
@@ -28,6 +29,17 @@ MAIN_EXAMPLES = SOURCE_ROOT / "tests" / "data" / "main_examples.tsv"
 SEARCH_QUERIES = SOURCE_ROOT / "tests" / "data" / "search_queries.tsv"
 MEALS = SOURCE_ROOT / "tests" / "data" / "meals.tsv"
 EXPORTS = SOURCE_ROOT / "module_shell" / "exports.tsv"
+
+
+def food_facts():
+    path = os.environ.get("KELVORAN_FOOD_FACTS_JSON")
+    if not path:
+        raise AssertionError("no facts of the food list: set KELVORAN_FOOD_FACTS_JSON")
+    return json.loads(pathlib.Path(path).read_text(encoding="utf-8"))
+
+
+FACTS = food_facts()
+COUNT, LAST = FACTS["food_count"], FACTS["last_food_index"]
 
 
 def data_rows(path):
@@ -168,8 +180,8 @@ class MainExamplesTest(unittest.TestCase):
     def test_records_split_by_the_host_library(self):
         # What a library whose table differs could give: the host library splits it all the same,
         # with no list of indices in the module; a text that is no record is an error.
-        self.assertEqual(kelvoran.Record(2225, "Spreads", "Wild Honey, Raw", "100g", 286, 1201),
-                         kelvoran._split(2225, "Spreads,Wild Honey, Raw,100g,286 cal,1201 kJ"))
+        self.assertEqual(kelvoran.Record(COUNT, "Spreads", "Wild Honey, Raw", "100g", 286, 1201),
+                         kelvoran._split(COUNT, "Spreads,Wild Honey, Raw,100g,286 cal,1201 kJ"))
         self.assertEqual(kelvoran.Record(0, "Fruits", "Applesauce", "100g", 62, 260),
                          kelvoran._split(0, "Fruits,Applesauce,100g,62 cal,260 kJ"))
         cases = [
@@ -186,7 +198,7 @@ class MainExamplesTest(unittest.TestCase):
 
     def test_answers_at_the_edges(self):
         cases = [
-            ("find past the end", lambda: kelvoran.find("apple", 2225), None),
+            ("find past the end", lambda: kelvoran.find("apple", COUNT), None),
             ("find far past 32 bits", lambda: kelvoran.find("apple", 2**40), None),
             ("find from a negative start", lambda: kelvoran.find("apple", -5).index, 0),
             ("find from far below 32 bits", lambda: kelvoran.find("apple", -2**40).index, 0),
@@ -197,7 +209,7 @@ class MainExamplesTest(unittest.TestCase):
             ("filter from a tuple", lambda: kelvoran.filter(("canned", "pine")).index, 6),
             ("filter from a generator", lambda: kelvoran.filter(t for t in ["canned", "pine"]).index, 6),
             ("find_all of nothing", lambda: list(kelvoran.find_all("zzz")), []),
-            ("find_all from the last record", lambda: [r.index for r in kelvoran.find_all("cal", 2224)], [2224]),
+            ("find_all from the last record", lambda: [r.index for r in kelvoran.find_all("cal", LAST)], [LAST]),
             ("letter case of ö", lambda: kelvoran.find("RÖSTI").index, 154),
             ("plain apostrophe is not ’", lambda: kelvoran.find("Pig's"), None),
         ]
@@ -340,7 +352,7 @@ class CommandLineTest(unittest.TestCase):
             (["find", "zzz"], 1, "kelvoran: no food contains 'zzz'\n"),
             (["search", "zzxq"], 1, "kelvoran: no food holds 'zzxq'\nkelvoran: no food matches 'zzxq'\n"),
             (["filter", "juice", "zzz"], 1, "kelvoran: no food contains every term\n"),
-            (["get", "2225", "0"], 1, "kelvoran: food index 2225 is out of range (0 to 2224)\n"),
+            (["get", str(COUNT), "0"], 1, f"kelvoran: food index {COUNT} is out of range (0 to {LAST})\n"),
             (["filter", "juice;apple"], 2, "error: a term cannot contain ';'"),
             (["find", "apple", "--limit", "0"], 2, "must be 1 or more"),
             (["get", "one"], 2, "invalid int value: 'one'"),
@@ -352,7 +364,7 @@ class CommandLineTest(unittest.TestCase):
                 result = self.module(*arguments)
                 self.assertEqual(status, result.returncode)
                 self.assertIn(message, result.stderr)
-        self.assertEqual(1, self.module("get", "2225", "0").stdout.count("\n"))  # index 0 still answered
+        self.assertEqual(1, self.module("get", str(COUNT), "0").stdout.count("\n"))  # index 0 still answered
 
     def test_help_names_every_job(self):
         result = self.module("--help")
@@ -394,7 +406,7 @@ class ErrorTest(unittest.TestCase):
     def test_errors(self):
         cases = [
             (IndexError, kelvoran.get, (-1,)),
-            (IndexError, kelvoran.get, (2225,)),
+            (IndexError, kelvoran.get, (COUNT,)),
             (IndexError, kelvoran.get, (2**32,)),  # would be 0 if passed on as 32 bits
             (IndexError, kelvoran.get, (-2**31 - 1,)),
             (TypeError, kelvoran.get, ("1",)),
@@ -437,7 +449,7 @@ class ErrorTest(unittest.TestCase):
 
     def test_error_messages_name_the_fault(self):
         cases = [
-            (lambda: kelvoran.get(2225), "food index 2225 is out of range (0 to 2224)"),
+            (lambda: kelvoran.get(COUNT), f"food index {COUNT} is out of range (0 to {LAST})"),
             (lambda: kelvoran.find(5), "text must be a str, not int"),
             (lambda: kelvoran.filter(["a;b"]), "a term cannot contain ';': 'a;b'"),
             (lambda: kelvoran.filter("apple"), "terms must be a list of str, not a single str"),
