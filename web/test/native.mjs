@@ -1,6 +1,7 @@
 // The native library's answers, from the helper kelvoran_web_answers (web/test/native_answers.cpp),
 // and where the tests find what they need: KELVORAN_NATIVE_ANSWERS (the helper),
-// KELVORAN_PACKAGE (the built npm package folder), KELVORAN_SITE (the built page).
+// KELVORAN_PACKAGE (the built npm package folder), KELVORAN_SITE (the built page),
+// KELVORAN_FOOD_FACTS_JSON (the facts of the food list that the build measured).
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
@@ -10,6 +11,9 @@ const root = fileURLToPath(new URL('../..', import.meta.url));
 export const helper = process.env.KELVORAN_NATIVE_ANSWERS ?? resolve(root, 'build/ci/web/kelvoran_web_answers');
 export const packageDir = process.env.KELVORAN_PACKAGE ?? resolve(root, 'build/wasm/web/package');
 export const siteDir = process.env.KELVORAN_SITE ?? resolve(root, 'build/wasm/web/site');
+export const foodFactsFile = process.env.KELVORAN_FOOD_FACTS_JSON ?? resolve(root, 'build/ci/food_data/facts/food_facts.json');
+// The table's size and the other facts of the list: food_count, last_food_index...
+export const foodFacts = JSON.parse(readFileSync(foodFactsFile, 'utf8'));
 export const mainExamplesFile = resolve(root, 'tests/data/main_examples.tsv');
 export const queryTableFile = resolve(root, 'tests/data/search_queries.tsv');
 export const mealTableFile = resolve(root, 'tests/data/meals.tsv');
