@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "heap_counter.h"
+#include "food_data/food_facts.h"
 #include "host/utf.h"
 #include "lookup/food_picker.h"
 #include "peers.h"
 
 namespace kelvoran::bench {
 namespace {
-
-constexpr int kFoodCount = 2225;
 
 struct TextCase {
     const char* name;
@@ -131,7 +130,7 @@ void BM_FoodPicker(benchmark::State& state) {
     state.counters["heap_allocs"] = AllocationsPerCall([&] { return FoodPicker(index); });
     for (auto _ : state) benchmark::DoNotOptimize(FoodPicker(index));
 }
-BENCHMARK(BM_FoodPicker)->Name("Record/kelvoran")->Arg(0)->Arg(1112)->Arg(2224);
+BENCHMARK(BM_FoodPicker)->Name("Record/kelvoran")->Arg(0)->Arg(kFoodCount / 2)->Arg(kLastFoodIndex);
 
 // The least a record answer costs: widen the record's bytes into a buffer.
 void BM_PlainWiden(benchmark::State& state) {
@@ -146,7 +145,7 @@ void BM_PlainWiden(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_PlainWiden)->Name("Record/plain_widen")->Arg(0)->Arg(2224);
+BENCHMARK(BM_PlainWiden)->Name("Record/plain_widen")->Arg(0)->Arg(kLastFoodIndex);
 
 // The cases must mean what their names say, and the peers must agree with
 // the library, or the ratios compare different work.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "food_data/food_facts.h"
 #include "host/utf.h"
 #include "lookup/food_picker.h"
 
@@ -13,7 +14,6 @@ namespace kelvoran::bench {
 
 namespace {
 
-constexpr int kFoodCount = 2225;
 constexpr std::size_t kLongestNeedle = 255;
 
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }

@@ -5,14 +5,16 @@
 #include <limits>
 #include <string_view>
 
+#include "food_data/food_facts.h"
+
 namespace kelvoran::fuzz {
 
 namespace {
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t kExtremeStarts[] = {kMin, kMin + 1, -2225, -2, -1, 0, 1,
-                                           2223, 2224,     2225,  2226, kMax - 1, kMax};
+constexpr std::int32_t kExtremeStarts[] = {kMin, kMin + 1, -kFoodCount, -2, -1, 0, 1, kLastFoodIndex - 1,
+                                           kLastFoodIndex, kFoodCount, kFoodCount + 1, kMax - 1, kMax};
 // Units worth reaching in one byte: letters the upper-casing may touch, the
 // record's apostrophe, surrogates of both kinds and non-characters.
 constexpr char16_t kNotableUnits[15] = {u'ö', u'Ö', u'ÿ', u'Ÿ', u'’', u'€', u'š', 0xD800,
@@ -38,7 +40,7 @@ private:
 std::int32_t DecodeStart(int form, Reader& in) {
     switch (form) {
         case 1: return in.Byte();
-        case 2: return 2224 - in.Byte();
+        case 2: return kLastFoodIndex - in.Byte();
         case 3: return 9 * in.Byte();
         case 4: return kExtremeStarts[in.Byte() % std::size(kExtremeStarts)];
         case 5: return -1 - in.Byte();

@@ -4,7 +4,7 @@
 //   control byte: bits 0-2 how the start is given, bits 3-5 all set for a null
 //                 text, bits 6-7 how often the text is repeated;
 //   start:        start forms 0, 6, 7: four bytes, little-endian int32;
-//                 1: one byte b, start b;          2: one byte b, start 2224 - b;
+//                 1: one byte b, start b;          2: one byte b, start kLastFoodIndex - b;
 //                 3: one byte b, start 9 * b;      4: one byte b, an extreme (kExtremeStarts[b % n]);
 //                 5: one byte b, start -1 - b;
 //   repeat count: repeat form 1: one byte b, b + 1 times; 2: one byte b, 64 * (b + 1) times;

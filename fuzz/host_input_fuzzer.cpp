@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "food_data/food_facts.h"
 #include "host/food_record.h"
 #include "host/forgiving_search.h"
 #include "host/ranked_search.h"
@@ -85,7 +86,7 @@ struct ModelRecord {
 const std::vector<ModelRecord>& Model() {
     static const std::vector<ModelRecord> model = [] {
         std::vector<ModelRecord> records;
-        for (std::int32_t i = 0; i < 2225; ++i) {
+        for (std::int32_t i = 0; i < kelvoran::kFoodCount; ++i) {
             const WideView record = FoodPicker(i);
             ModelRecord m{SearchFold(Utf16ToUtf32(record)), {}, {}, false};
             if (const auto fields = SplitFoodRecord(record)) {
@@ -112,7 +113,7 @@ bool PlainContains(const std::u32string& haystack, const std::u32string& needle)
 
 void CheckSearch(const std::u32string& text, bool filter, SearchField field, std::int32_t start) {
     static const ForgivingSearch search;
-    if (search.record_count() != 2225) Fail("record count");
+    if (search.record_count() != kelvoran::kFoodCount) Fail("record count");
     std::vector<std::u32string> terms;  // the query grammar, written again
     if (filter) {
         std::u32string term;
@@ -128,7 +129,7 @@ void CheckSearch(const std::u32string& text, bool filter, SearchField field, std
         terms.push_back(SearchFold(text));
     }
     std::optional<std::int32_t> expected;
-    for (std::int32_t i = start < 0 ? 0 : start; i < 2225 && !expected; ++i) {
+    for (std::int32_t i = start < 0 ? 0 : start; i < kelvoran::kFoodCount && !expected; ++i) {
         const ModelRecord& m = Model()[static_cast<std::size_t>(i)];
         if (field != SearchField::kRecord && !m.split) continue;
         const std::u32string& haystack = field == SearchField::kName ? m.name : field == SearchField::kCategory ? m.category : m.whole;
@@ -205,7 +206,7 @@ void CheckRanked(const std::u32string& text, SearchField field, std::int32_t sta
 }
 
 void CheckSplitter(std::int32_t index, const std::uint8_t* data, std::size_t size) {
-    WideString record(FoodPicker(index % 2225));
+    WideString record(FoodPicker(index % kelvoran::kFoodCount));
     WideString splice;
     for (std::size_t i = 0; i + 1 < size; i += 2) splice += static_cast<KelvoranWideChar>(data[i] | (data[i + 1] << 8));
     const std::size_t at = splice.empty() ? 0 : splice[0] % (record.size() + 1);

@@ -4,11 +4,19 @@
 Each seed is one call in the byte layout that fuzz/fuzz_call.h reads: a control byte,
 the start as a little-endian int32, then the text's UTF-16 units (a unit below 0xF0 as
 one byte, any other as 0xFF and two little-endian bytes). Run it again after changing
-the examples; the fuzzers only read the corpus.
+the examples; the fuzzers only read the corpus. The table's size comes from the facts that
+the build measures: make_seeds.py [FACTS_JSON], by default the ci build's food_facts.json.
 """
 import hashlib
+import json
 import pathlib
 import struct
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parents[1]
+FACTS = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build/ci/food_data/facts/food_facts.json")
+FACTS_OF_THE_LIST = json.loads(FACTS.read_text(encoding="utf-8"))
+COUNT, LAST = FACTS_OF_THE_LIST["food_count"], FACTS_OF_THE_LIST["last_food_index"]
 
 RAW_START = 0
 NULL_TEXT = 7 << 3
@@ -17,20 +25,20 @@ REPEAT_64 = 2 << 6    # the text repeated 64 * (next byte + 1) times
 
 MIN, MAX = -2**31, 2**31 - 1
 
-PICKER = [0, 1, 6, 154, 680, 1043, 1454, 1455, 2224, -1, 2225, MAX, MIN]
+PICKER = [0, 1, 6, 154, 680, 1043, 1454, 1455, LAST, -1, COUNT, MAX, MIN]
 
 TEXT = [
     ("apple", 0), ("apple", 1), ("APPLE", 1), ("aPpLe", 1), ("53 cal", 0), ("Fruit,Canned", 0),
-    ("100ml", 1043), ("", 0), ("", 2224), ("cal", 2224), ("apple", 2224), ("", 2225), ("apple", MAX),
+    ("100ml", 1043), ("", 0), ("", LAST), ("cal", LAST), ("apple", LAST), ("", COUNT), ("apple", MAX),
     ("CannedFruit,Canned Crushed Pineapple,100g,53 cal,223 kJ", 0), ("Pig\u2019s", 680), ("Pig's", 0),
     ("R\u00f6sti", 154), ("R\u00d6STI", 154), ("water", 1269), ("apple", -1), ("pine", MIN),
     ("a\U0001F34Eb", 0), ("\ud800x\udc00", 0), ("\u0100\uffff", 0), ("\u20ac\u0178\u017e", 0),
 ]
 
 FILTER = [
-    ("apple;juice;", 1043), ("JUICE;Apple;", 1043), ("canned;pine;", 0), ("apple;juice;", 2224),
+    ("apple;juice;", 1043), ("JUICE;Apple;", 1043), ("canned;pine;", 0), ("apple;juice;", LAST),
     ("juice;", 1041), ("100ml;46 cal;", 1043), ("juice ;", 1043), ("apple;juice", 0), ("juice", 0),
-    ("juice", 2224), ("", 7), (";;", 5), ("apple;;", 3), ("apple;apple;", 0), ("apple;", 2225),
+    ("juice", LAST), ("", 7), (";;", 5), ("apple;;", 3), ("apple;apple;", 0), ("apple;", COUNT),
     ("pine;", -1), ("", MIN), ("R\u00d6STI;potato;", 0), ("pig\u2019s;tail;", 0),
     ("c;a;n;e;d;f;r;u;i;t;,;p;l;s;1;0;g;6;2;k;j; ;", 0),
     ("Oatmeal,Muesli&Cereals,Special K Chocolatey Delight,100g,388 cal,1630 kJ;", 0),

@@ -10,8 +10,8 @@ namespace kelvoran::reference {
 
 namespace {
 
-constexpr int kRecordCount = 2225;
-constexpr std::int32_t kLastIndex = kRecordCount - 1;
+constexpr int kRecordCount = kFoodCount;
+constexpr std::int32_t kLastIndex = kLastFoodIndex;
 constexpr char kNotInCodePage = '?';
 const std::u16string kNotFound = u"NOT FOUND!";
 const std::u16string kOutOfRange = u"Out of range";

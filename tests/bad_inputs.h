@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "answers.h"
+#include "food_data/food_facts.h"
 #include "plain_scan.h"
 
 namespace kelvoran::testing {
@@ -67,14 +68,14 @@ inline const std::vector<BadInput>& BadInputs() {
 
         std::vector<BadInput> table = {
             // Starts at and past both ends; a negative start counts as 0.
-            {"-2224 is no index", L::kFoodPicker, {}, -2224, "Out of range"},
+            {"minus the last index is no index", L::kFoodPicker, {}, -kLastFoodIndex, "Out of range"},
             {"smallest start + 1", L::kFoodPicker, {}, kMin + 1, "Out of range"},
             {"largest start - 1", L::kFoodPicker, {}, kMax - 1, "Out of range"},
             {"start 2^16", L::kFoodPicker, {}, 1 << 16, "Out of range"},
-            {"empty text from -2224", L::kFoodPickerText, u"", -2224, hit(0)},
+            {"empty text from minus the last index", L::kFoodPickerText, u"", -kLastFoodIndex, hit(0)},
             {"text from the smallest start", L::kFoodPickerText, u"juice", kMin, first("juice;", 0)},
             {"text from the largest start", L::kFoodPickerText, u"", kMax, not_found},
-            {"query from -2224", L::kFoodPickerFilter, u"honey;", -2224, first("honey;", 0)},
+            {"query from minus the last index", L::kFoodPickerFilter, u"honey;", -kLastFoodIndex, first("honey;", 0)},
             {"query from the smallest start + 1", L::kFoodPickerFilter, u"juice;apple;", kMin + 1,
              first("juice;apple;", 0)},
             {"query from the largest start", L::kFoodPickerFilter, u";", kMax, not_found},
@@ -83,7 +84,7 @@ inline const std::vector<BadInput>& BadInputs() {
             {"null text from -1", L::kFoodPickerText, {}, -1, not_found},
             {"null text from the largest start", L::kFoodPickerText, {}, kMax, not_found},
             {"null query from the smallest start", L::kFoodPickerFilter, {}, kMin, not_found},
-            {"null query from 2224", L::kFoodPickerFilter, {}, 2224, not_found},
+            {"null query from the last index", L::kFoodPickerFilter, {}, kLastFoodIndex, not_found},
             // Surrogates and U+FFFF narrow to '?', which no record holds.
             {"lone high surrogate", L::kFoodPickerText, u"\xD800", 0, first("?;", 0)},
             {"lone low surrogate inside a word", L::kFoodPickerText, u"app\xDC00le", 0, first("app?le;", 0)},
@@ -116,13 +117,14 @@ inline const std::vector<BadInput>& BadInputs() {
             {"100,002 terms met by the first record", L::kFoodPickerFilter, repeat(u"Canned;c;,;", 100000 / 3 + 1), 0,
              first("Canned;c;,;", 0)},
             // Queries of nothing but ';': empty terms, held by every record.
-            {"one ';'", L::kFoodPickerFilter, u";", 2224, hit(2224)},
+            {"one ';'", L::kFoodPickerFilter, u";", kLastFoodIndex, hit(kLastFoodIndex)},
             {"20 ';'", L::kFoodPickerFilter, repeat(u";", 20), 100, hit(100)},
             {"21 ';'", L::kFoodPickerFilter, repeat(u";", 21), 101, hit(101)},
             {"3000 ';'", L::kFoodPickerFilter, repeat(u";", 3000), 1500, hit(1500)},
-            {"1 MB of ';'", L::kFoodPickerFilter, repeat(u";", kMegabyteUnits), 2224, hit(2224)},
+            {"1 MB of ';'", L::kFoodPickerFilter, repeat(u";", kMegabyteUnits), kLastFoodIndex,
+             hit(kLastFoodIndex)},
             {"1 MB of ';' from the smallest start", L::kFoodPickerFilter, repeat(u";", kMegabyteUnits), kMin, hit(0)},
-            {"1 MB of ';' from 2225", L::kFoodPickerFilter, repeat(u";", kMegabyteUnits), 2225, not_found},
+            {"1 MB of ';' past the end", L::kFoodPickerFilter, repeat(u";", kMegabyteUnits), kFoodCount, not_found},
         };
         return table;
     }();

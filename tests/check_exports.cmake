@@ -1,4 +1,6 @@
-# The shared library exports exactly the three lookups.
+# The shared library exports exactly the names of module_shell/exports.tsv.
+#   cmake -DNM=... -DLIBRARY=... -P check_exports.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../module_shell/exports.cmake)
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
@@ -14,7 +16,8 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 list(SORT exported)
-set(expected FoodPicker FoodPickerFilter FoodPickerText)
+set(expected ${KELVORAN_EXPORT_NAMES})
+list(SORT expected)
 if(NOT exported STREQUAL expected)
   message(FATAL_ERROR "exported: ${exported}\nexpected: ${expected}")
 endif()

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "food_data/food_facts.h"
 #include "answers.h"
 #include "food_data/food_catalogue.h"
 #include "host/text_fold.h"
@@ -178,6 +179,11 @@ std::string RawListing(const std::vector<int>& indices) {
 
 std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
+// The table's size as the command writes it.
+const std::string kCount = std::to_string(kelvoran::kFoodCount);
+const std::string kLast = std::to_string(kelvoran::kLastFoodIndex);
+const std::string kOutOfRange = " is out of range (0 to " + kLast + ")\n";
+
 constexpr const char* kUsageLine = "usage: kelvoran {get|find|filter|categories|sum|help} [options] [arguments]\n";
 
 // What a usage error prints on stderr: the message, the usage of the command named first (if any)
@@ -291,15 +297,15 @@ TEST(KelvoranCommand, NothingFoundExitsOneNamingWhatWasAsked) {
         std::string err;
     } cases[] = {
         {{"find", "zzqx"}, "", "kelvoran: no food contains 'zzqx'\n"},
-        {{"find", "apple", "--from", "2225"}, "", "kelvoran: no food contains 'apple' from index 2225\n"},
+        {{"find", "apple", "--from", kCount}, "", "kelvoran: no food contains 'apple' from index " + kCount + "\n"},
         {{"find", "Pig's", "--exact"}, "", "kelvoran: no food contains 'Pig's'\n"},  // the record has ’, not '
         {{"filter", "juice;zzqx;"}, "", "kelvoran: no food matches the query 'juice;zzqx;'\n"},
-        {{"get", "2225"}, "", "kelvoran: index 2225 is out of range (0 to 2224)\n"},
-        {{"get", "-1", "--raw"}, "", "kelvoran: index -1 is out of range (0 to 2224)\n"},
+        {{"get", kCount}, "", "kelvoran: index " + kCount + kOutOfRange},
+        {{"get", "-1", "--raw"}, "", "kelvoran: index -1" + kOutOfRange},
         // What is in range is still printed.
         {{"get", "0", "2147483647", "--raw"},
          "CannedFruit,Applesauce,100g,62 cal,260 kJ\n",
-         "kelvoran: index 2147483647 is out of range (0 to 2224)\n"},
+         "kelvoran: index 2147483647" + kOutOfRange},
     };
     for (const auto& c : cases) {
         const Outcome outcome = RunKelvoran(c.arguments);
@@ -440,7 +446,7 @@ TEST(KelvoranCommand, SearchesOneField) {
         {{{"find", "canned", "--field", "category", "--count"}}, "29\n", "", 0},
         {{{"find", "canned", "-k", "name", "-c"}}, "12\n", "", 0},
         {{{"find", "100", "--field", "name", "--raw"}}, RawListing({915}), "", 0},  // not the portions
-        {{{"find", "100", "--count"}}, "2225\n", "", 0},
+        {{{"find", "100", "--count"}}, kCount + "\n", "", 0},
         {{{"find", "muesli", "--field", "category", "--first", "--raw", "--order", "index"}}, RawListing({1399}), "", 0},
         {{{"find", "(720), pate", "--field=food", "--raw"}}, RawListing({2209}), "", 0},
         {{{"find", "fruit,canned", "--field", "name", "--order", "index"}}, "", "kelvoran: no food name contains 'fruit,canned'\n", 1},
@@ -541,7 +547,7 @@ TEST(KelvoranCommand, WritesFormsForScripts) {
          "kelvoran: line 1: no food contains 'juice\\tapple\\\\;'\n", 1},
         {{{"find", "zzqx", "--csv", "--order", "index"}}, "index,category,food,portion,kcal,kJ\r\n", "kelvoran: no food contains 'zzqx'\n", 1},
         {{{"get", "5000", "--tsv", "-a", "1g"}}, "index\tcategory\tfood\tportion\tkcal\tkJ\tamount\tamount_kcal\tamount_kJ\n",
-         "kelvoran: index 5000 is out of range (0 to 2224)\n", 1},
+         "kelvoran: index 5000" + kOutOfRange, 1},
         {{{"find", "-", "--csv", "--order", "index"}, ""}, "query,index,category,food,portion,kcal,kJ\r\n", "kelvoran: standard input holds no line to answer\n", 1},
         // --count and --quiet are for scripts: the status says what was not found.
         {{{"find", "apple", "--count", "--order", "index"}}, "28\n", "", 0},
@@ -619,12 +625,13 @@ TEST(KelvoranCommand, KeepsItsStatusReadsLongNumbersAndEchoesSafely) {
     const std::string huge(100'000, 'x');
     ExpectOutcomes({
         // An error keeps its status when the reader goes away.
-        {{{"get", "99999", "0"}, "", {}, true}, "", "kelvoran: index 99999 is out of range (0 to 2224)\n", 1},
+        {{{"get", "99999", "0"}, "", {}, true}, "", "kelvoran: index 99999" + kOutOfRange, 1},
         {{{"find", "-", "--json"}, "zzqx\napple\n", {}, true}, "", "kelvoran: line 1: no food contains 'zzqx'\n", 1},
         // Numbers of any length.
         {{{"get", "0000000000001", "--raw"}}, RawRecords({1}), "", 0},
-        {{{"get", "000000000000000000000000000002224", "+7", "--raw"}}, RawRecords({2224, 7}), "", 0},
-        {{{"get", "-0000000000001"}}, "", "kelvoran: index -1 is out of range (0 to 2224)\n", 1},
+        {{{"get", "00000000000000000000000000000" + kLast, "+7", "--raw"}}, RawRecords({kelvoran::kLastFoodIndex, 7}),
+         "", 0},
+        {{{"get", "-0000000000001"}}, "", "kelvoran: index -1" + kOutOfRange, 1},
         {{{"find", "apple", "--from", "-0000000000000000005", "-n1", "--raw", "--order", "index"}}, RawListing({0}), "", 0},
         // Echoed texts stay one line, escape what a terminal acts on, and are cut.
         {{{"find", "a\nb", "--order", "index"}}, "", "kelvoran: no food contains 'a\\nb'\n", 1},
@@ -636,8 +643,8 @@ TEST(KelvoranCommand, KeepsItsStatusReadsLongNumbersAndEchoesSafely) {
         {{{"filter", "raisin;bran;crunch", "--raw"}}, "",
          UsageMessage("QUERY ends in 'crunch', which no ';' closes (close it, or --lenient drops it)", {"filter"}), 2},
         {{{"filter", "raisin;bran;crunch", "--raw", "--lenient"}}, RunKelvoran({"filter", "raisin;bran;", "--raw"}).out, "", 0},
-        {{{"filter", "juice", "-c", "--lenient"}}, "2225\n", "", 0},
-        {{{"filter", "", "-c"}}, "2225\n", "", 0},  // no term at all, and nothing left unclosed
+        {{{"filter", "juice", "-c", "--lenient"}}, kCount + "\n", "", 0},
+        {{{"filter", "", "-c"}}, kCount + "\n", "", 0},  // no term at all, and nothing left unclosed
         {{{"find", "apple", "--limit", "1", "--limit", "5", "-c"}}, "5\n", "", 0},
     });
 }
@@ -753,7 +760,7 @@ TEST(KelvoranCommand, AWriteErrorIsAnError) {
         {{{"find", "a"}, "", {}, false, false, std::nullopt, Redirect{"/dev/full"}}, "",
          "kelvoran: cannot write: No space left on device\n", 2},
         {{{"get", "99999", "0"}, "", {}, false, false, std::nullopt, Redirect{"/dev/full"}}, "",
-         "kelvoran: index 99999 is out of range (0 to 2224)\nkelvoran: cannot write: No space left on device\n", 2},
+         "kelvoran: index 99999" + kOutOfRange + "kelvoran: cannot write: No space left on device\n", 2},
     });
 }
 

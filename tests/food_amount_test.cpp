@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "food_data/food_facts.h"
 #include "host/food_amount.h"
 #include "host/food_record.h"
 #include "lookup/food_picker.h"
@@ -151,7 +152,7 @@ TEST(FoodAmount, EveryRecordFitsExactlyOneKind) {
         ++records;
         EXPECT_NE(PortionFits(mass, fields->portion), PortionFits(volume, fields->portion)) << "record " << index;
     }
-    EXPECT_EQ(records, 2225);
+    EXPECT_EQ(records, kelvoran::kFoodCount);
 }
 
 TEST(FoodAmount, TellsAnAmountOutOfBoundsFromNoAmount) {

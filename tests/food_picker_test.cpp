@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "food_data/food_facts.h"
 #include "answers.h"
 #include "lookup/food_picker.h"
 #include "main_examples.h"
@@ -40,7 +41,7 @@ TEST(FoodPicker, WidensEveryByteToOneUnit) {
 }
 
 TEST(FoodPicker, EachCallReplacesTheAnswerInTheSameStorage) {
-    const char16_t* first = FoodPicker(2225);
+    const char16_t* first = FoodPicker(kelvoran::kFoodCount);
     EXPECT_EQ(Utf8(first), "Out of range");
     const char16_t* second = FoodPicker(0);
     EXPECT_EQ(first, second);
@@ -49,7 +50,7 @@ TEST(FoodPicker, EachCallReplacesTheAnswerInTheSameStorage) {
 
 TEST(FoodPicker, EqualsTheRecordOfTheHitTextForEveryIndex) {
     // A query without ';' has no terms, so the filter's hit is the record at start.
-    for (std::int32_t index = 0; index <= 2224; ++index) {
+    for (std::int32_t index = 0; index <= kelvoran::kLastFoodIndex; ++index) {
         const std::string record = Utf8(FoodPicker(index));
         EXPECT_EQ(Utf8(FoodPickerFilter(u"", index)), kelvoran::testing::HitText(index, record));
     }
@@ -60,7 +61,7 @@ TEST(FoodPicker, EachThreadReadsItsOwnAnswer) {
     std::string other_answer;
     const char16_t* other_storage = nullptr;
     std::thread other([&] {
-        other_storage = FoodPicker(2224);
+        other_storage = FoodPicker(kelvoran::kLastFoodIndex);
         other_answer = Utf8(other_storage);
     });
     other.join();

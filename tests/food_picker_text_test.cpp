@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "food_data/food_facts.h"
 #include "answers.h"
 #include "main_examples.h"
 #include "plain_scan.h"
@@ -36,8 +37,8 @@ TEST(FoodPickerText, AnswersTheFirstHoldingRecordFromStart) {
         {"53 cal", 0, "6-" + record6},
         {"", 0, Hit(0)},
         {"", 1500, Hit(1500)},
-        {"", 2224, Hit(2224)},
-        {"", 2225, "NOT FOUND!"},
+        {"", kelvoran::kLastFoodIndex, Hit(kelvoran::kLastFoodIndex)},
+        {"", kelvoran::kFoodCount, "NOT FOUND!"},
         {"apple", kMax, "NOT FOUND!"},
         {record6, 0, "6-" + record6},  // 55 characters, the longest text of the original limit
         {"Pig's", 0, "NOT FOUND!"},
@@ -64,7 +65,7 @@ TEST(FoodPickerText, AnswersTheFirstHoldingRecordFromStart) {
 
 TEST(FoodPickerText, NullTextIsNotFound) {
     EXPECT_EQ(Utf8(FoodPickerText(nullptr, 0)), "NOT FOUND!");
-    EXPECT_EQ(Utf8(FoodPickerText(nullptr, 2225)), "NOT FOUND!");
+    EXPECT_EQ(Utf8(FoodPickerText(nullptr, kelvoran::kFoodCount)), "NOT FOUND!");
 }
 
 TEST(FoodPickerText, LeavesTheCallersTextUnchanged) {
@@ -84,7 +85,7 @@ TEST(FoodPickerText, ResumingListsEveryMatchOnceInOrder) {
 TEST(FoodPickerText, ANotFoundReplacesTheEarlierHit) {
     const char16_t* hit = FoodPickerText(u"apple", 0);
     EXPECT_EQ(Utf8(hit), Hit(0));
-    EXPECT_EQ(FoodPickerText(u"apple", 2224), hit);
+    EXPECT_EQ(FoodPickerText(u"apple", kelvoran::kLastFoodIndex), hit);
     EXPECT_EQ(Utf8(hit), "NOT FOUND!");
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "food_data/food_facts.h"
 #include "answers.h"
 #include "host/forgiving_search.h"
 #include "host/text_fold.h"
@@ -72,12 +73,12 @@ TEST(SearchFold, ComposedAndDecomposedTextsFoldAlike) {
 }
 
 TEST(ForgivingSearch, ReadsEveryRecordAsFoodPickerGivesIt) {
-    ASSERT_EQ(Search().record_count(), 2225);
-    for (const int index : {0, 154, 680, 1454, 2209, 2224}) {
+    ASSERT_EQ(Search().record_count(), kelvoran::kFoodCount);
+    for (const int index : {0, 154, 680, 1454, 2209, kelvoran::kLastFoodIndex}) {
         EXPECT_EQ(Search().record(index), kelvoran::host::WideView(FoodPicker(index))) << index;
     }
     EXPECT_TRUE(Search().record(-1).empty());
-    EXPECT_TRUE(Search().record(2225).empty());
+    EXPECT_TRUE(Search().record(kelvoran::kFoodCount).empty());
 }
 
 TEST(ForgivingSearch, FindsTheFirstMatchAndWhereItLies) {
@@ -101,8 +102,8 @@ TEST(ForgivingSearch, FindsTheFirstMatchAndWhereItLies) {
         {"fruit,canned", 0, SearchField::kRecord, 1, {6, 18}},  // across two fields
         {"", 7, SearchField::kRecord, 7, {0, 0}},
         {"apple", -5, SearchField::kRecord, 0, {12, 17}},
-        {"apple", 2224, SearchField::kRecord, -1, {}},
-        {"apple", 2225, SearchField::kRecord, -1, {}},
+        {"apple", kelvoran::kLastFoodIndex, SearchField::kRecord, -1, {}},
+        {"apple", kelvoran::kFoodCount, SearchField::kRecord, -1, {}},
         {"canned", 0, SearchField::kCategory, 0, {0, 6}},
         {"canned", 0, SearchField::kName, 1, {12, 18}},
         {"fruit,canned", 0, SearchField::kName, -1, {}},
@@ -136,13 +137,13 @@ TEST(ForgivingSearch, FiltersByTheLibrarysQueryGrammar) {
         {"JUICE;Apple;", 2, 1043, 1043},
         {"canned;pine;", 2, 0, 6},
         {"apple;juice", 1, 0, 0},  // text after the last ';' is no term
-        {"juice", 0, 2224, 2224},  // no term: the record at start
+        {"juice", 0, kelvoran::kLastFoodIndex, kelvoran::kLastFoodIndex},  // no term: the record at start
         {"", 0, 7, 7},
         {";;", 2, 5, 5},
         {"apple;;", 2, 3, 6},
         {"rosti;potato;", 2, 0, 154},
         {"mcdonald's;pie;", 2, 0, 276},
-        {"apple;juice;", 2, 2224, -1},
+        {"apple;juice;", 2, kelvoran::kLastFoodIndex, -1},
     };
     for (const auto& c : cases) {
         const SearchQuery query = SearchQuery::Filter(Utf32(c.query));
@@ -238,7 +239,7 @@ TEST(ForgivingSearch, HoldsEveryExactAnswerOfSeededRandomTexts) {
         std::string text;
         const int pieces = filter ? 1 + static_cast<int>(random() % 3) : 1;
         for (int p = 0; p < pieces; ++p) {
-            const std::string record = kelvoran::testing::Utf8(FoodPicker(static_cast<int>(random() % 2225)));
+            const std::string record = kelvoran::testing::Utf8(FoodPicker(static_cast<int>(random() % kelvoran::kFoodCount)));
             const std::u32string units = Utf32(record);
             const std::size_t length = 1 + random() % 6;
             const std::size_t from = random() % (units.size() - length);

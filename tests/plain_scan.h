@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "food_data/food_facts.h"
 #include "answers.h"
 #include "lookup/food_picker.h"
 
@@ -33,7 +34,7 @@ inline std::vector<int> PlainFilter(const std::string& query) {
         }
     }
     std::vector<int> indices;
-    for (int i = 0; i <= 2224; ++i) {
+    for (int i = 0; i <= kelvoran::kLastFoodIndex; ++i) {
         const std::string record = Utf8(FoodPicker(i));
         bool all = true;
         for (const std::string& t : terms) all = all && Holds(record, t);

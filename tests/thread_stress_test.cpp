@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "food_data/food_facts.h"
 #include "answers.h"
 #include "plain_scan.h"
 
@@ -49,13 +50,13 @@ std::vector<ThreadCalls> PlanCalls() {
     for (int t = 0; t < kThreads; ++t) {
         ThreadCalls calls;
         // Some threads ask for indices outside the table.
-        calls.index = t % 5 == 4 ? 2225 + t : (t * 139) % 2225;
+        calls.index = t % 5 == 4 ? kelvoran::kFoodCount + t : (t * 139) % kelvoran::kFoodCount;
         calls.record = FoodPicker(calls.index);
         const std::string& text = texts[t % std::size(texts)];
-        const std::int32_t text_start = t % 7 == 6 ? -t : (t * 137) % 2225;
+        const std::int32_t text_start = t % 7 == 6 ? -t : (t * 137) % kelvoran::kFoodCount;
         calls.text = {Wide(text), text_start, FirstFrom(kelvoran::testing::PlainFind(text), std::max(text_start, 0))};
         const std::string& query = queries[t % std::size(queries)];
-        const std::int32_t query_start = (t * 89) % 2225;
+        const std::int32_t query_start = (t * 89) % kelvoran::kFoodCount;
         calls.filter = {Wide(query), query_start, FirstFrom(kelvoran::testing::PlainFilter(query), query_start)};
         plan.push_back(calls);
     }

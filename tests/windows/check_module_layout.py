@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Reads Kelvoran.dll with the cross objdump and nm and checks its layout: a
 PE32 DLL whose export directory names KELVORAN.dll and holds the three lookups
-at ordinals 1 to 3, which imports by ordinal only and only the roles it needs
+at the ordinals of module_shell/exports.tsv, which imports by ordinal only and only the roles it needs
 from COREDLL.dll and mfcce300.dll, has no thread-local storage, starts at its
 own start-up routine and has empty initialiser and terminator tables."""
+import csv
+import pathlib
 import re
 import subprocess
 import sys
 
-EXPORTS = {1: "FoodPicker", 2: "FoodPickerText", 3: "FoodPickerFilter"}
+EXPORTS_TSV = pathlib.Path(__file__).resolve().parents[2] / "module_shell" / "exports.tsv"
+with EXPORTS_TSV.open(encoding="utf-8", newline="") as rows:
+    EXPORTS = {int(row["ordinal"]): row["name"] for row in csv.DictReader(rows, delimiter="\t")}
 IMPORTS = {
     "COREDLL.dll": {1068, 63, 197, 1416, 1072, 1025, 61, 196, 58},
     "mfcce300.dll": {644, 655, 315, 88, 699},

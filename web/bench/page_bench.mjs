@@ -67,6 +67,7 @@ try {
   await press('ArrowDown');
   await press('End');
   const [, endTime] = await page.evaluate(() => window.keyTimes);
+  const rowsDrawn = await page.$$eval('#rows tr', (rows) => rows.length);
 
   const sorted = [...times].sort((a, b) => a - b);
   const at = (share) => sorted[Math.min(sorted.length - 1, Math.floor(share * sorted.length))];
@@ -77,7 +78,7 @@ try {
   console.log(`| keystroke to painted rows, p95 | ${at(0.95).toFixed(1)} | < ${GOAL_MS} |`);
   console.log(`| keystroke to painted rows, slowest | ${sorted.at(-1).toFixed(1)} | |`);
   console.log(`| a key that changes nothing (Shift), median | ${idle[Math.floor(idle.length / 2)].toFixed(1)} | |`);
-  console.log(`| End on a row: all 2225 rows drawn | ${endTime.toFixed(1)} | |`);
+  console.log(`| End on a row: all ${rowsDrawn} rows drawn | ${endTime.toFixed(1)} | |`);
 } finally {
   await browser.close();
   server.close();

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { pathToFileURL } from 'node:url';
 import { resolve } from 'node:path';
 
-import { mainExamples, mealTable, nativeAnswers, packageDir, queryTable } from './native.mjs';
+import { foodFacts, mainExamples, mealTable, nativeAnswers, packageDir, queryTable } from './native.mjs';
 
 const { load } = await import(pathToFileURL(resolve(packageDir, 'kelvoran_node.js')).href);
 const kelvoran = await load();
@@ -112,7 +112,9 @@ function randomCases(seed, count) {
     const terms = Array.from({ length: below(5) }, () => (next() < 0.1 ? '' : text()).replaceAll(';', ''));
     return terms.join(';') + (next() < 0.8 ? ';' : '') + (next() < 0.2 ? text() : '');
   };
-  const start = () => pick([0, 0, 0, below(2225), below(2225), -1 - below(5), 2224, 2225 + below(3), -2147483648, 2147483647]);
+  const foodCount = foodFacts.food_count;
+  const start = () => pick([0, 0, 0, below(foodCount), below(foodCount), -1 - below(5), foodFacts.last_food_index,
+    foodCount + below(3), -2147483648, 2147483647]);
   const cases = [];
   for (let i = 0; i < count; ++i) {
     const kind = pick(['get', 'find', 'find', 'find', 'filter', 'filter', 'search', 'search-terms', 'rank', 'rank']);
@@ -203,7 +205,7 @@ test('bad input: a defined answer for every kind, the caller told of wrong types
     ['a start far past the end', () => kelvoran.find('a', 1e12), null],
     ['a start far below 0', () => kelvoran.find('apple', -1e12)?.index, 0],
     ['a fractional index', () => kelvoran.get(1.9)?.index, 1],
-    ['an index out of range', () => kelvoran.get(2225), null],
+    ['an index out of range', () => kelvoran.get(foodFacts.food_count), null],
   ];
   for (const [what, call, expected] of cases) assert.equal(call(), expected, what);
   assert.throws(() => kelvoran.find(42), TypeError);

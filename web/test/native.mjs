@@ -1,6 +1,7 @@
 // The native library's answers, from the helper kelvoran_web_answers (web/test/native_answers.cpp),
 // and where the tests find what they need: KELVORAN_NATIVE_ANSWERS (the helper),
-// KELVORAN_PACKAGE (the built npm package folder), KELVORAN_SITE (the built page).
+// KELVORAN_PACKAGE (the built npm package folder), KELVORAN_SITE (the built page),
+// KELVORAN_FOOD_FACTS_JSON (the facts of the food list that the build measured).
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
@@ -10,7 +11,10 @@ const root = fileURLToPath(new URL('../..', import.meta.url));
 export const helper = process.env.KELVORAN_NATIVE_ANSWERS ?? resolve(root, 'build/ci/web/kelvoran_web_answers');
 export const packageDir = process.env.KELVORAN_PACKAGE ?? resolve(root, 'build/wasm/web/package');
 export const siteDir = process.env.KELVORAN_SITE ?? resolve(root, 'build/wasm/web/site');
-export const mainExamplesFile = resolve(root, 'tests/main_examples.h');
+export const foodFactsFile = process.env.KELVORAN_FOOD_FACTS_JSON ?? resolve(root, 'build/ci/food_data/facts/food_facts.json');
+// The table's size and the other facts of the list: food_count, last_food_index...
+export const foodFacts = JSON.parse(readFileSync(foodFactsFile, 'utf8'));
+export const mainExamplesFile = resolve(root, 'tests/data/main_examples.tsv');
 export const queryTableFile = resolve(root, 'tests/data/search_queries.tsv');
 export const mealTableFile = resolve(root, 'tests/data/meals.tsv');
 
@@ -60,17 +64,17 @@ export function queryTable() {
   return rows.map((row) => Object.fromEntries(row.split('\t').map((value, i) => [columns[i], value])));
 }
 
-// The main examples of every build (tests/main_examples.h), read from the C++ table.
+// The main examples of every build (tests/data/main_examples.tsv), read as data.
 export function mainExamples() {
-  const source = readFileSync(mainExamplesFile, 'utf8');
-  const kinds = { kFoodPicker: 'get', kFoodPickerText: 'find', kFoodPickerFilter: 'filter' };
-  const literal = '"((?:[^"\\\\]|\\\\.)*)"';
-  const pattern = new RegExp(`\\{Lookup::(\\w+), ${literal}, (-?\\d+), ${literal}\\}`, 'g');
-  const unescape = (text) => text.replace(/\\u([0-9A-Fa-f]{4})|\\(.)/g, (_, hex, other) =>
-    hex ? String.fromCharCode(parseInt(hex, 16)) : other);
-  return [...source.matchAll(pattern)].map(([, lookup, text, start, answer]) => ({
-    kind: kinds[lookup], text: unescape(text), start: Number(start), answer: unescape(answer),
-  }));
+  const kinds = { FoodPicker: 'get', FoodPickerText: 'find', FoodPickerFilter: 'filter' };
+  const lines = readFileSync(mainExamplesFile, 'utf8').split('\n').filter((line) => line !== '' && !line.startsWith('#'));
+  const [header, ...rows] = lines;
+  const columns = header.split('\t');
+  return rows.map((line) => {
+    const row = Object.fromEntries(line.split('\t').map((value, i) => [columns[i], value]));
+    if (!(row.lookup in kinds)) throw new Error(`${mainExamplesFile}: unknown lookup ${row.lookup}`);
+    return { kind: kinds[row.lookup], text: row.text, start: Number(row.start), answer: row.answer };
+  });
 }
 
 

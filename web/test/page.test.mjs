@@ -11,7 +11,7 @@ import { join, resolve } from 'node:path';
 
 import { chromium } from 'playwright-core';
 import { serve } from '../serve.mjs';
-import { nativeAnswers, siteDir } from './native.mjs';
+import { foodFacts, nativeAnswers, siteDir } from './native.mjs';
 
 const cli = process.env.KELVORAN_CLI ?? resolve(siteDir, '../../../ci/cli/kelvoran');
 const screenshots = process.env.KELVORAN_SCREENSHOTS ?? resolve(siteDir, '../screenshots');
@@ -211,7 +211,7 @@ test('250 g scales the figures; rows given per 100 ml show none', async (t) => {
 
 test('the empty box lists every food: a screenful drawn at once, more on scrolling, all with End', async (t) => {
   const { page } = await openPage(t);
-  assert.equal(await countText(page), '2225 foods');
+  assert.equal(await countText(page), `${foodFacts.food_count} foods`);
   const first = (await shownIndices(page)).length;
   assert.ok(first >= 900 / 40 && first < 100, `${first} rows drawn for a 900 px window`);
   assert.deepEqual(await shownIndices(page), Array.from({ length: first }, (_, i) => i));
@@ -219,8 +219,8 @@ test('the empty box lists every food: a screenful drawn at once, more on scrolli
   await page.waitForFunction((drawn) => document.querySelectorAll('#rows tr').length > drawn, first);
   await page.focus('#rows tr:first-child');
   await page.keyboard.press('End');
-  assert.equal((await shownIndices(page)).length, 2225);
-  assert.equal(await page.evaluate(() => document.activeElement.dataset.index), '2224');
+  assert.equal((await shownIndices(page)).length, foodFacts.food_count);
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.index), String(foodFacts.last_food_index));
   assert.equal(await page.isVisible('#show-more'), false);
   // A new search starts again from a screenful.
   await type(page, 'pie');
@@ -339,7 +339,7 @@ test('the address holds the controls: restored on reload and on back and forward
   assertFirstRows(await shownIndices(page), ranked('apple'), 'back at the typed word');
   await page.goBack();
   assert.equal(await page.inputValue('#query'), '');
-  assert.equal(await countText(page), '2225 foods');
+  assert.equal(await countText(page), `${foodFacts.food_count} foods`);
   await page.goForward();
   assert.equal(await page.inputValue('#query'), 'apple');
 });

@@ -61,7 +61,7 @@ def main():
         ("get(i)", "kelvoran.get(i)", None),
         (f"find({ABSENT_TEXT!r}), in no record", "kelvoran.find(absent)", "scan(absent)"),
         (f"list(find_all({COMMON_TEXT!r})), 28 records", "list(kelvoran.find_all(common))", "scan(common)"),
-        ("list(find_all('')), all 2225 records", "list(kelvoran.find_all(''))", "scan('')"),
+        (f"list(find_all('')), all {sum(1 for _ in kelvoran.find_all(''))} records", "list(kelvoran.find_all(''))", "scan('')"),
         ("search('cake carrot', 5)", "kelvoran.search('cake carrot', 5)", None),
         ("search('bannana', 5), a typo", "kelvoran.search('bannana', 5)", None),
         ("meal(['150g apple pie', '330 ml coca cola'])", "kelvoran.meal(['150g apple pie', '330 ml coca cola'])",

@@ -158,13 +158,17 @@ def _load(variable: str, name: str) -> ctypes.CDLL:
         raise ImportError(f"kelvoran: cannot load the library {name}: {error}") from error
 
 
+# The library's exports that this module calls (the tests check them against module_shell/exports.tsv).
+_EXPORTS = ("FoodPicker", "FoodPickerText", "FoodPickerFilter")
+
+
 def _load_library() -> ctypes.CDLL:
     library = _load("KELVORAN_LIBRARY", "libkelvoran.so.1")
     library.FoodPicker.argtypes = [ctypes.c_int32]
     for search in (library.FoodPickerText, library.FoodPickerFilter):
         search.argtypes = [ctypes.POINTER(_Unit), ctypes.c_int32]
-    for export in (library.FoodPicker, library.FoodPickerText, library.FoodPickerFilter):
-        export.restype = ctypes.c_void_p  # the library's own storage, read at once by _answer
+    for name in _EXPORTS:
+        getattr(library, name).restype = ctypes.c_void_p  # the library's own storage, read at once by _answer
     return library
 
 

@@ -2,7 +2,8 @@
 
 Environment: KELVORAN_COMMAND, the kelvoran command whose listings the module's must equal
 (default: kelvoran on the PATH); KELVORAN_EXPECT_MODULE, if set, the file kelvoran must be
-imported from; KELVORAN_LIBRARY, as for the module itself.
+imported from; KELVORAN_LIBRARY, as for the module itself; KELVORAN_FOOD_FACTS_JSON, the facts
+of the food list that the build measured (food_count, last_food_index).
 """
 
 import builtins
@@ -24,26 +25,33 @@ import unittest
 import kelvoran
 
 SOURCE_ROOT = pathlib.Path(__file__).resolve().parents[3]
-MAIN_EXAMPLES = SOURCE_ROOT / "tests" / "main_examples.h"
+MAIN_EXAMPLES = SOURCE_ROOT / "tests" / "data" / "main_examples.tsv"
 SEARCH_QUERIES = SOURCE_ROOT / "tests" / "data" / "search_queries.tsv"
 MEALS = SOURCE_ROOT / "tests" / "data" / "meals.tsv"
+EXPORTS = SOURCE_ROOT / "module_shell" / "exports.tsv"
 
 
-def c_string(literal):
-    """The text of a C string literal's body that uses only \\uXXXX escapes."""
-    if re.search(r"\\[^u]", literal):
-        raise ValueError(f"unexpected escape in {literal!r}")
-    return re.sub(r"\\u([0-9A-Fa-f]{4})", lambda m: chr(int(m[1], 16)), literal)
+def food_facts():
+    path = os.environ.get("KELVORAN_FOOD_FACTS_JSON")
+    if not path:
+        raise AssertionError("no facts of the food list: set KELVORAN_FOOD_FACTS_JSON")
+    return json.loads(pathlib.Path(path).read_text(encoding="utf-8"))
+
+
+FACTS = food_facts()
+COUNT, LAST = FACTS["food_count"], FACTS["last_food_index"]
+
+
+def data_rows(path):
+    """The rows of a tab-separated table of tests/data, without its comment lines, as dicts."""
+    with path.open(encoding="utf-8", newline="") as table:
+        lines = [line for line in table if not line.startswith("#")]
+    return list(csv.DictReader(lines, delimiter="\t", quoting=csv.QUOTE_NONE))
 
 
 def main_examples():
-    """The rows of tests/main_examples.h: lookup, text, start, answer as the library gives it."""
-    source = MAIN_EXAMPLES.read_text(encoding="utf-8")
-    row = re.compile(r'\{Lookup::(kFoodPicker\w*), "((?:[^"\\]|\\.)*)", (-?\d+), "((?:[^"\\]|\\.)*)"\}')
-    rows = [(m[1], c_string(m[2]), int(m[3]), c_string(m[4])) for m in row.finditer(source)]
-    if not rows or len(rows) != source.count("{Lookup::"):
-        raise ValueError(f"could not read every row of {MAIN_EXAMPLES}")
-    return rows
+    """The rows of tests/data/main_examples.tsv: lookup, text, start, answer as the library gives it."""
+    return [(row["lookup"], row["text"], int(row["start"]), row["answer"]) for row in data_rows(MAIN_EXAMPLES)]
 
 
 def terms_of(query):
@@ -136,10 +144,13 @@ class ModuleTest(unittest.TestCase):
 
 
 class MainExamplesTest(unittest.TestCase):
+    def test_the_module_calls_the_exports_of_the_export_list(self):
+        self.assertEqual([row["name"] for row in data_rows(EXPORTS)], list(kelvoran._EXPORTS))
+
     def test_main_examples(self):
         for lookup, text, start, answer in main_examples():
             with self.subTest(lookup=lookup, text=text, start=start):
-                if lookup == "kFoodPicker":
+                if lookup == "FoodPicker":
                     if answer == "Out of range":
                         with self.assertRaises(IndexError):
                             kelvoran.get(start)
@@ -147,7 +158,7 @@ class MainExamplesTest(unittest.TestCase):
                         record = kelvoran.get(start)
                         self.assertEqual((start, answer), (record.index, str(record)))
                     continue
-                if lookup == "kFoodPickerText":
+                if lookup == "FoodPickerText":
                     record = kelvoran.find(text, start)
                 else:
                     record = kelvoran.filter(terms_of(text), start)
@@ -169,8 +180,8 @@ class MainExamplesTest(unittest.TestCase):
     def test_records_split_by_the_host_library(self):
         # What a library whose table differs could give: the host library splits it all the same,
         # with no list of indices in the module; a text that is no record is an error.
-        self.assertEqual(kelvoran.Record(2225, "Spreads", "Wild Honey, Raw", "100g", 286, 1201),
-                         kelvoran._split(2225, "Spreads,Wild Honey, Raw,100g,286 cal,1201 kJ"))
+        self.assertEqual(kelvoran.Record(COUNT, "Spreads", "Wild Honey, Raw", "100g", 286, 1201),
+                         kelvoran._split(COUNT, "Spreads,Wild Honey, Raw,100g,286 cal,1201 kJ"))
         self.assertEqual(kelvoran.Record(0, "Fruits", "Applesauce", "100g", 62, 260),
                          kelvoran._split(0, "Fruits,Applesauce,100g,62 cal,260 kJ"))
         cases = [
@@ -187,7 +198,7 @@ class MainExamplesTest(unittest.TestCase):
 
     def test_answers_at_the_edges(self):
         cases = [
-            ("find past the end", lambda: kelvoran.find("apple", 2225), None),
+            ("find past the end", lambda: kelvoran.find("apple", COUNT), None),
             ("find far past 32 bits", lambda: kelvoran.find("apple", 2**40), None),
             ("find from a negative start", lambda: kelvoran.find("apple", -5).index, 0),
             ("find from far below 32 bits", lambda: kelvoran.find("apple", -2**40).index, 0),
@@ -198,7 +209,7 @@ class MainExamplesTest(unittest.TestCase):
             ("filter from a tuple", lambda: kelvoran.filter(("canned", "pine")).index, 6),
             ("filter from a generator", lambda: kelvoran.filter(t for t in ["canned", "pine"]).index, 6),
             ("find_all of nothing", lambda: list(kelvoran.find_all("zzz")), []),
-            ("find_all from the last record", lambda: [r.index for r in kelvoran.find_all("cal", 2224)], [2224]),
+            ("find_all from the last record", lambda: [r.index for r in kelvoran.find_all("cal", LAST)], [LAST]),
             ("letter case of ö", lambda: kelvoran.find("RÖSTI").index, 154),
             ("plain apostrophe is not ’", lambda: kelvoran.find("Pig's"), None),
         ]
@@ -341,7 +352,7 @@ class CommandLineTest(unittest.TestCase):
             (["find", "zzz"], 1, "kelvoran: no food contains 'zzz'\n"),
             (["search", "zzxq"], 1, "kelvoran: no food holds 'zzxq'\nkelvoran: no food matches 'zzxq'\n"),
             (["filter", "juice", "zzz"], 1, "kelvoran: no food contains every term\n"),
-            (["get", "2225", "0"], 1, "kelvoran: food index 2225 is out of range (0 to 2224)\n"),
+            (["get", str(COUNT), "0"], 1, f"kelvoran: food index {COUNT} is out of range (0 to {LAST})\n"),
             (["filter", "juice;apple"], 2, "error: a term cannot contain ';'"),
             (["find", "apple", "--limit", "0"], 2, "must be 1 or more"),
             (["get", "one"], 2, "invalid int value: 'one'"),
@@ -353,7 +364,7 @@ class CommandLineTest(unittest.TestCase):
                 result = self.module(*arguments)
                 self.assertEqual(status, result.returncode)
                 self.assertIn(message, result.stderr)
-        self.assertEqual(1, self.module("get", "2225", "0").stdout.count("\n"))  # index 0 still answered
+        self.assertEqual(1, self.module("get", str(COUNT), "0").stdout.count("\n"))  # index 0 still answered
 
     def test_help_names_every_job(self):
         result = self.module("--help")
@@ -395,7 +406,7 @@ class ErrorTest(unittest.TestCase):
     def test_errors(self):
         cases = [
             (IndexError, kelvoran.get, (-1,)),
-            (IndexError, kelvoran.get, (2225,)),
+            (IndexError, kelvoran.get, (COUNT,)),
             (IndexError, kelvoran.get, (2**32,)),  # would be 0 if passed on as 32 bits
             (IndexError, kelvoran.get, (-2**31 - 1,)),
             (TypeError, kelvoran.get, ("1",)),
@@ -438,7 +449,7 @@ class ErrorTest(unittest.TestCase):
 
     def test_error_messages_name_the_fault(self):
         cases = [
-            (lambda: kelvoran.get(2225), "food index 2225 is out of range (0 to 2224)"),
+            (lambda: kelvoran.get(COUNT), f"food index {COUNT} is out of range (0 to {LAST})"),
             (lambda: kelvoran.find(5), "text must be a str, not int"),
             (lambda: kelvoran.filter(["a;b"]), "a term cannot contain ';': 'a;b'"),
             (lambda: kelvoran.filter("apple"), "terms must be a list of str, not a single str"),

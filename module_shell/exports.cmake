@@ -1,0 +1,17 @@
+# Reads module_shell/exports.tsv, the library's one export list: sets KELVORAN_EXPORT_NAMES and
+# KELVORAN_EXPORT_ORDINALS, in the file's order. Included by CMake folders and by -P scripts alike.
+set(KELVORAN_EXPORTS_TSV ${CMAKE_CURRENT_LIST_DIR}/exports.tsv)
+file(STRINGS ${KELVORAN_EXPORTS_TSV} export_rows)
+list(POP_FRONT export_rows export_header)
+if(NOT export_header STREQUAL "name\tordinal")
+  message(FATAL_ERROR "${KELVORAN_EXPORTS_TSV}: the header is not 'name<TAB>ordinal'")
+endif()
+set(KELVORAN_EXPORT_NAMES "")
+set(KELVORAN_EXPORT_ORDINALS "")
+foreach(row IN LISTS export_rows)
+  if(NOT row MATCHES "^([A-Za-z_][A-Za-z0-9_]*)\t([1-9][0-9]*)$")
+    message(FATAL_ERROR "${KELVORAN_EXPORTS_TSV}: not a name and an ordinal: '${row}'")
+  endif()
+  list(APPEND KELVORAN_EXPORT_NAMES ${CMAKE_MATCH_1})
+  list(APPEND KELVORAN_EXPORT_ORDINALS ${CMAKE_MATCH_2})
+endforeach()
