@@ -843,7 +843,7 @@ TEST(KelvoranCommand, ManPageHasTheOptionsOfTheHelp) {
     EXPECT_EQ(in_man, in_help);
 }
 
-// The apostrophes that search takes as one are listed whole in the help, the man page and the README.
+// The apostrophes that search takes as one are listed whole in the help, the man page and the command's docs.
 TEST(KelvoranCommand, DocsListTheApostropheClass) {
     const std::map<char32_t, std::string> groff = {{U'\'', "\\(aq"}, {U'`', "\\(ga"}, {U'\u00B4', "\\(aa"},
                                                    {U'\u02BC', "\\[u02BC]"}, {U'\u2018', "\\(oq"}, {U'\u2019', "\\(cq"}};
@@ -859,12 +859,12 @@ TEST(KelvoranCommand, DocsListTheApostropheClass) {
     EXPECT_NE(RunKelvoran({"--help"}).out.find("apostrophes " + help_list + "\n"), std::string::npos) << help_list;
     EXPECT_NE(RunKelvoran({"find", "--help"}).out.find("apostrophes " + help_list + " one"), std::string::npos);
     EXPECT_NE(FileText(KELVORAN_MAN_PAGE).find("apostrophes " + man_list + " are one"), std::string::npos) << man_list;
-    std::string readme = FileText(KELVORAN_README);
-    for (std::size_t at; (at = readme.find('\n')) != std::string::npos;) readme[at] = ' ';
-    EXPECT_NE(readme.find("take " + readme_list + " as one character"), std::string::npos) << readme_list;
+    std::string docs = FileText(KELVORAN_COMMAND_DOCS);
+    for (std::size_t at; (at = docs.find('\n')) != std::string::npos;) docs[at] = ' ';
+    EXPECT_NE(docs.find("take " + readme_list + " as one character"), std::string::npos) << readme_list;
 }
 
-// Splits a command line as the shell does for the README's examples: words, '...' and "...".
+// Splits a command line as the shell does for the documented examples: words, '...' and "...".
 std::vector<std::string> ShellWords(std::string_view line) {
     std::vector<std::string> words;
     std::string word;
@@ -889,18 +889,8 @@ std::vector<std::string> ShellWords(std::string_view line) {
     return words;
 }
 
-// Every example of the README's command section that shows output prints what it shows.
-TEST(KelvoranCommand, ReadmeExamplesPrintWhatTheyShow) {
-    const std::string readme = FileText(KELVORAN_README);
-    const std::size_t section = readme.find("## The kelvoran command");
-    const std::string text = readme.substr(section, readme.find("\n## ", section + 1) - section);
-
-    const std::string shown_intro = "`./kelvoran.sh find apple` prints:\n\n```text\n";
-    const std::size_t table = text.find(shown_intro);
-    ASSERT_NE(table, std::string::npos);
-    const std::size_t table_begin = table + shown_intro.size();
-    EXPECT_EQ(RunKelvoran({"find", "apple"}).out, text.substr(table_begin, text.find("```", table_begin) - table_begin));
-
+// Checks each line of text that runs kelvoran and shows what it prints after "# prints "; answers how many.
+std::size_t ExpectExamplesPrintWhatTheyShow(const std::string& text) {
     std::size_t checked = 0;
     for (const std::string& line : LinesOf(text)) {
         const std::size_t prints = line.find("# prints ");
@@ -921,7 +911,26 @@ TEST(KelvoranCommand, ReadmeExamplesPrintWhatTheyShow) {
         }
         ++checked;
     }
-    EXPECT_GE(checked, 5u);
+    return checked;
+}
+
+// Every example that shows output, in the README's command section and on the command's page, prints
+// what it shows; the page shows the whole answer of the README's first command.
+TEST(KelvoranCommand, DocumentedExamplesPrintWhatTheyShow) {
+    const std::string readme = FileText(KELVORAN_README);
+    const std::size_t section = readme.find("## The kelvoran command");
+    ASSERT_NE(section, std::string::npos);
+    const std::string readme_examples = readme.substr(section, readme.find("\n## ", section + 1) - section);
+    const std::string docs = FileText(KELVORAN_COMMAND_DOCS);
+
+    const std::string shown_intro = "`./kelvoran.sh find apple` prints:\n\n```text\n";
+    const std::size_t table = docs.find(shown_intro);
+    ASSERT_NE(table, std::string::npos);
+    const std::size_t table_begin = table + shown_intro.size();
+    EXPECT_EQ(RunKelvoran({"find", "apple"}).out, docs.substr(table_begin, docs.find("```", table_begin) - table_begin));
+
+    EXPECT_GE(ExpectExamplesPrintWhatTheyShow(readme_examples), 3u);
+    EXPECT_GE(ExpectExamplesPrintWhatTheyShow(docs), 5u);
 }
 
 }  // namespace
