@@ -30,6 +30,6 @@ export KELVORAN_PACKAGE=$PWD/build/wasm/web/package
 export KELVORAN_SITE=$PWD/build/wasm/web/site
 export KELVORAN_CLI=$PWD/build/ci/cli/kelvoran
 export KELVORAN_FOOD_FACTS_JSON=$PWD/build/ci/food_data/facts/food_facts.json
-node --test web/test/server.test.mjs web/test/module.test.mjs web/test/package.test.mjs web/test/page.test.mjs
+node --test web/test/server.test.mjs web/test/module.test.mjs web/test/readme.test.mjs web/test/package.test.mjs web/test/page.test.mjs
 
 report_skips
