@@ -10,6 +10,16 @@
 
 namespace kelvoran::cli {
 
+std::optional<BatchInput> BatchInput::OpenFor(const std::string& path, RunStatus& status) {
+    std::string error;
+    std::optional<BatchInput> input = Open(path, error);
+    if (!input) {
+        Warn(error);
+        status.Raise(kTrouble);
+    }
+    return input;
+}
+
 std::optional<BatchInput> BatchInput::Open(const std::string& path, std::string& error) {
     if (path == "-") return BatchInput(stdin, "standard input");
     std::FILE* file = std::fopen(path.c_str(), "rb");

@@ -5,12 +5,16 @@
 #include <optional>
 #include <string>
 
+#include "cli/run_status.h"
+
 namespace kelvoran::cli {
 
 class BatchInput {
   public:
     // path "-" is standard input. Null, with the reason in error, when the file cannot be opened.
     static std::optional<BatchInput> Open(const std::string& path, std::string& error);
+    // The same for a command: what cannot be opened is said on standard error and raises status.
+    static std::optional<BatchInput> OpenFor(const std::string& path, RunStatus& status);
     BatchInput(BatchInput&& other) noexcept;
     BatchInput& operator=(BatchInput&&) = delete;
     ~BatchInput();

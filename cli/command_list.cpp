@@ -78,13 +78,8 @@ void RunListing(const Options& options, Output& out, RunStatus& status) {
         Lister(options, out, status, false).Answer(text);
         return;
     }
-    std::string error;
-    std::optional<BatchInput> input = BatchInput::Open(*options.file, error);
-    if (!input) {
-        Warn(error);
-        status.Raise(kTrouble);
-        return;
-    }
+    std::optional<BatchInput> input = BatchInput::OpenFor(*options.file, status);
+    if (!input) return;
     Lister lister(options, out, status, true);
     std::string line;
     std::size_t number = 0;

@@ -182,13 +182,8 @@ void RunSum(const Options& options, Output& out, RunStatus& status) {
         for (const MealItem& item : items) writer.Write(item);
         writer.End(meal);
     } else {
-        std::string error;
-        std::optional<BatchInput> input = BatchInput::Open(*options.file, error);
-        if (!input) {
-            Warn(error);
-            status.Raise(kTrouble);
-            return;
-        }
+        std::optional<BatchInput> input = BatchInput::OpenFor(*options.file, status);
+        if (!input) return;
         writer.Begin({});
         std::string line;
         for (std::size_t number = 1; input->Next(line); ++number) {
