@@ -254,7 +254,7 @@ const char* KelvoranMealItemProblem() { return problem_name; }
 
 // The meal's total: kilocalories and kilojoules, each the sum of the items' exact energies rounded
 // half up once, then the number of items and of those not summed. Null before KelvoranMealStart.
-const std::uint64_t* KelvoranMealTotal() {
+const std::uint64_t* KelvoranMealSum() {
     if (!meal) return nullptr;
     meal_total_figures[0] = meal->kilocalories().Rounded();
     meal_total_figures[1] = meal->kilojoules().Rounded();

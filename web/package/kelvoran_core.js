@@ -282,7 +282,7 @@ export class Kelvoran {
     const given = items.map(mealItemOf); // every item checked before the meal starts
     exports.KelvoranMealStart();
     const summed = given.map(({ text, amountUnits }) => this.#mealItem(exports.KelvoranMealAdd(this.#pass(text), amountUnits)));
-    const [kcal, kJ, , missing] = new BigUint64Array(exports.memory.buffer, exports.KelvoranMealTotal(), 4);
+    const [kcal, kJ, , missing] = new BigUint64Array(exports.memory.buffer, exports.KelvoranMealSum(), 4);
     return Object.freeze({
       items: Object.freeze(summed),
       total: Object.freeze({ kcal: Number(kcal), kJ: Number(kJ) }),
