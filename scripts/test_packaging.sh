@@ -8,7 +8,6 @@
 # of what they stand beside; autopkgtest runs the packages' tests against all of them installed.
 # Builds in build/packaging (the packaging preset) and build/debs. Installing packages needs root.
 set -euo pipefail
-set -o errtrace  # the ERR trap names the failing line inside a step too
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/packages.sh
 
@@ -47,7 +46,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'echo "packaging: stopped by a failing command at line $LINENO" >&2' ERR
+set -o errtrace  # inside the steps too; a command substitution's tolerated failure is no stop
+trap '[ "$BASH_SUBSHELL" -eq 0 ] && echo "packaging: stopped by a failing command at line $LINENO" >&2' ERR
 
 failures=0
 # quietly LOG COMMAND...: runs COMMAND with its output in LOG, shown when it fails
@@ -369,12 +369,12 @@ step_install_each_package() {
   check "libkelvoran-search1: ranks as the command does" \
     "$("$prefix/bin/kelvoran" find 'cake carrot' --json --limit 1 | sed -n 's/.*"index":\([0-9]*\).*/\1/p')" \
     "$(cd "$work" && /usr/bin/python3 -c '
-  import ctypes
-  library = ctypes.CDLL("libkelvoran-search.so.1")
-  text = (ctypes.c_uint16 * 12)(*map(ord, "cake carrot"), 0)
-  first = (ctypes.c_int32 * 1)()
-  library.KelvoranRankedSearch(text, 0, 0, first, 1)
-  print(first[0])' 2>&1)"
+import ctypes
+library = ctypes.CDLL("libkelvoran-search.so.1")
+text = (ctypes.c_uint16 * 12)(*map(ord, "cake carrot"), 0)
+first = (ctypes.c_int32 * 1)()
+library.KelvoranRankedSearch(text, 0, 0, first, 1)
+print(first[0])' 2>&1)"
   purge_and_check libkelvoran-search1 libkelvoran1
 
   install_only libkelvoran-dev libkelvoran1 libkelvoran-search1
