@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the Linux build, then the same suite under the address and
-# undefined-behaviour sanitizers and under the thread sanitizer; then a bounded run of each fuzzer,
-# the install and package tests, the Windows module under wine, and the browser edition in chromium.
+# Builds everything and runs every test: the Linux build, then without the command, then the same
+# suite under the address and undefined-behaviour sanitizers and under the thread sanitizer; then a
+# bounded run of each fuzzer, the install and package tests, the Windows module under wine, and the
+# browser edition in chromium.
 # Missing Debian packages are installed when this runs as root; otherwise they are named and the tests
 # that need them are skipped. With KELVORAN_STRICT=1 (as CI sets it) a skip is a failure.
 set -euo pipefail
@@ -35,6 +36,7 @@ run_suite() {
 }
 
 run_suite ci -DKELVORAN_BUILD_BENCHMARKS=$benchmarks
+run_suite no-tools  # every option builds: the library and its tests without the command
 run_suite asan
 run_suite tsan
 scripts/test_fuzz.sh       # each export's fuzzer for a minute against the reference model

@@ -46,7 +46,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'echo "packaging: stopped by a failing command at line $LINENO" >&2' ERR
+set -o errtrace  # inside the steps too; a command substitution's tolerated failure is no stop
+trap '[ "$BASH_SUBSHELL" -eq 0 ] && echo "packaging: stopped by a failing command at line $LINENO" >&2' ERR
 
 failures=0
 # quietly LOG COMMAND...: runs COMMAND with its output in LOG, shown when it fails
@@ -126,58 +127,7 @@ check_command() {
   check "$where: kelvoran get past the end exits 1" 1 "$status"
 }
 
-# --- a temporary prefix ---------------------------------------------------------------------------
-prefix=$work/prefix
-quietly "$work/install.log" cmake --install build/packaging --prefix "$prefix"
-pc_file=$(find "$prefix" -name kelvoran.pc)
-libdir=$(dirname "$(dirname "$pc_file")")
-library=$libdir/libkelvoran.so
-
-check "prefix: soname" "libkelvoran.so.1" \
-  "$(readelf -d "$library" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')"
-check "prefix: development link and soname link" "libkelvoran.so.1 libkelvoran.so.$version" \
-  "$(readlink "$library") $(readlink "$library.1")"
-export PKG_CONFIG_PATH=$(dirname "$pc_file")
-check "prefix: pkg-config version and prefix" "$version $prefix" \
-  "$(pkg-config --modversion kelvoran) $(pkg-config --variable=prefix kelvoran)"
-check_true "prefix: headers where pkg-config points" \
-  test -f "$(pkg-config --variable=includedir kelvoran)/lookup/food_picker.h" -a \
-       -f "$(pkg-config --variable=includedir kelvoran)/host/kelvoran_search.h"
-check "prefix: host library's soname and links" "libkelvoran-search.so.1 libkelvoran-search.so.1 libkelvoran-search.so.$version" \
-  "$(readelf -d "$libdir/libkelvoran-search.so" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p') $(readlink "$libdir/libkelvoran-search.so") $(readlink "$libdir/libkelvoran-search.so.1")"
-unset PKG_CONFIG_PATH
-# pkg-config gives no run path: a Makefile host runs with LD_LIBRARY_PATH.
-mkdir "$work/prefix-consumers"
-run_package_test prefix consumers PKG_CONFIG_PATH="$(dirname "$pc_file")" CMAKE_PREFIX_PATH="$prefix" \
-  LD_LIBRARY_PATH="$libdir" AUTOPKGTEST_TMP="$work/prefix-consumers"
-print_record=$work/prefix-consumers/c/print_record  # a host built elsewhere, for the library package alone
-# The installed command finds its library relative to itself.
-check_command prefix "$prefix/bin/kelvoran"
-check "prefix: man -w kelvoran" "$prefix/share/man/man1/kelvoran.1" \
-  "$(MANPATH=$prefix/share/man man -w kelvoran 2>&1)"
-check_man_page prefix "$prefix/share/man/man1/kelvoran.1" "$prefix/bin/kelvoran"
-run_package_test prefix command-examples KELVORAN_MAN_PAGE="$prefix/share/man/man1/kelvoran.1" \
-  KELVORAN_COMMAND_DIR="$prefix/bin"
-
-# The Python module from the prefix, over the prefix's library; its listings must equal the command's.
-python_dir=$prefix/lib/python3/dist-packages
-check_true "prefix: the licence beside the README" test -f "$prefix/share/doc/kelvoran/LICENSE"
-run_package_test prefix python-module PYTHONPATH="$python_dir" LD_LIBRARY_PATH="$libdir" \
-  KELVORAN_COMMAND="$prefix/bin/kelvoran" KELVORAN_EXPECT_MODULE="$python_dir/kelvoran/__init__.py"
-
-# --- the Debian packages --------------------------------------------------------------------------
-echo "== packaging: Debian packages"
-quietly "$work/debs.log" scripts/build_debs.sh
-check_true "package build: dh_auto_test runs the test suite" grep -qE '^100% tests passed, 0 tests failed' "$work/debs.log"
-# With nocheck the suite is neither built nor run (dh_auto_test itself skips the run).
-configure_with() {  # DEB_BUILD_OPTIONS: the test option dh_auto_configure is given
-  (cd "build/debs/kelvoran-$deb_version" && DEB_BUILD_OPTIONS=$1 make -s -n -f debian/rules override_dh_auto_configure) |
-    grep -oE -- '-DKELVORAN_BUILD_TESTS=[A-Z]+'
-}
-check "package build: tests built, and not with DEB_BUILD_OPTIONS=nocheck" \
-  "-DKELVORAN_BUILD_TESTS=ON -DKELVORAN_BUILD_TESTS=OFF" "$(configure_with "" | xargs) $(configure_with "parallel=2 nocheck")"
-check_true "package build: the symbols files agree with the version scripts" \
-  grep -qE 'symbols_file_of_kelvoran_search_c .*Passed' "$work/debs.log"
+# What the Debian packages must be.
 arch=$(dpkg --print-architecture)
 usr_libdir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 python_module=/usr/lib/python3/dist-packages/kelvoran
@@ -213,97 +163,8 @@ declare -A holds=(  # files each package must hold besides its copyright file an
   [python3-kelvoran]="$python_module/__init__.py $python_module/__main__.py $python_module/_version.py
     $python_module/py.typed $python_dist_info/METADATA $python_dist_info/top_level.txt")
 licence_text=$(sed -n '/^Permission/,$p' LICENSE)
-
-all_contents=""
-packages_and_dbgsym=()
-for package in "${packages[@]}"; do
-  deb=$(deb_of "$package")
-  packages_and_dbgsym+=("$deb")
-  if [ ! -f "$deb" ]; then
-    check "$package: built" "$deb" "$(ls build/debs/*.deb 2>&1)"
-    continue
-  fi
-  package_arch=$arch
-  [ "$package" = python3-kelvoran ] && package_arch=all
-  check "$package: name, version, architecture, section" "$package $deb_version $package_arch ${section[$package]}" \
-    "$(dpkg-deb -f "$deb" Package Version Architecture Section | cut -d' ' -f2 | xargs)"
-  check_true "$package: summary and long description" test "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2
-  check "$package: Multi-Arch" "${multi_arch[$package]}" "$(dpkg-deb -f "$deb" Multi-Arch)"
-  depends=$(dpkg-deb -f "$deb" Depends)
-  missing=()
-  IFS=';' read -ra wanted_list <<<"${depends_on[$package]}"
-  for wanted in "${wanted_list[@]}"; do
-    if [[ $wanted == *"("* ]]; then
-      grep -qF "$wanted" <<<"$depends" || missing+=("$wanted")
-    else
-      sed 's/ *([^)]*)//g; s/:any//g; s/, */\n/g' <<<"$depends" | grep -qxF "$wanted" || missing+=("$wanted")
-    fi
-  done
-  check "$package: depends on ${depends_on[$package]//;/, } ($depends)" "" "${missing[*]}"
-
-  contents=$(contents_of "$deb")
-  all_contents+="$contents"$'\n'
-  missing=()
-  for path in ${holds[$package]} /usr/share/doc/$package/copyright /usr/share/doc/$package/changelog.gz; do
-    grep -qxF "$path" <<<"$contents" || missing+=("$path")
-  done
-  check "$package: holds its files, copyright file and changelog" "" "$(printf '%s\n' "${missing[@]}" | sed '/^$/d')"
-  rm -rf "$work/x" && dpkg-deb -x "$deb" "$work/x"
-  check "$package: copyright file carries the licence" "$licence_text" \
-    "$(awk 'on; previous == "" && /^License: Expat$/ {on = 1} {previous = $0}' "$work/x/usr/share/doc/$package/copyright" |
-       sed 's/^ //; s/^\.$//')"
-  check_true "$package: no maintainer script calls ldconfig" \
-    test -z "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO --wildcards './post*' './pre*' 2>/dev/null | grep ldconfig)"
-done
-check "packages: no file in two packages" "" "$(sed '/^$/d' <<<"$all_contents" | sort | uniq -d)"
-
-# The Python version the module's metadata asks for is the one the package depends on.
-rm -rf "$work/x" && dpkg-deb -x "$(deb_of python3-kelvoran)" "$work/x"
-requires_python=$(sed -n 's/^Requires-Python: >=//p' "$work/x$python_dist_info/METADATA")
-check "python3-kelvoran: depends on the Python its metadata asks for" "python3:any (>= $requires_python~)" \
-  "$(dpkg-deb -f "$(deb_of python3-kelvoran)" Depends | tr ',' '\n' | sed 's/^ *//' | grep '^python3')"
-
-# The debug-symbol packages debhelper makes: each holds the debug information of its package's ELF files.
-for package in libkelvoran1 libkelvoran-search1 kelvoran; do
-  dbgsym=$tree/build/debs/$package-dbgsym_${deb_version}_${arch}.deb
-  if [ ! -f "$dbgsym" ]; then
-    check "$package-dbgsym: built" "$dbgsym" "$(ls build/debs/*.deb)"
-    continue
-  fi
-  rm -rf "$work/x" && dpkg-deb -x "$(deb_of "$package")" "$work/x"
-  wanted=$(find "$work/x" -type f -exec file {} + | sed -n 's/.*ELF.*BuildID\[sha1\]=\([0-9a-f]*\).*/\1/p' |
-    sed 's|^\(..\)\(.*\)|/usr/lib/debug/.build-id/\1/\2.debug|' | sort)
-  [ -n "$wanted" ] || wanted="(no ELF file with a build ID in $package)"
-  check "$package-dbgsym: debug information for each ELF file of $package" "$wanted" \
-    "$(contents_of "$dbgsym" | grep '^/usr/lib/debug/.build-id/.*\.debug$' | sort)"
-  check_true "$package-dbgsym: depends on $package of the same version" \
-    grep -qxF "$package (= $deb_version)" <<<"$(dpkg-deb -f "$dbgsym" Depends)"
-  packages_and_dbgsym+=("$dbgsym")
-done
-
 declare -A soname_of=([libkelvoran1]=libkelvoran.so.1 [libkelvoran-search1]=libkelvoran-search.so.1)
-for package in libkelvoran1 libkelvoran-search1; do
-  deb=$(deb_of "$package")
-  soname=${soname_of[$package]}
-  check "$package: only the library, its soname link and docs" \
-    "$(printf '%s\n' "${holds[$package]}" /usr/share/doc/$package/copyright /usr/share/doc/$package/changelog.gz | tr ' ' '\n' | sort)" \
-    "$(contents_of "$deb" | sort)"
-  check "$package: shlibs" "${soname%.so.1} 1 $package (>= $deb_version)" "$(dpkg-deb -I "$deb" shlibs)"
-  check "$package: ldconfig trigger" "activate-noawait ldconfig" "$(dpkg-deb -I "$deb" triggers | grep -v '^#')"
-  rm -rf "$work/x" && dpkg-deb -x "$deb" "$work/x"
-  check "$package: symbols file lists every export of the library" \
-    "$(objdump -T "$work/x$usr_libdir/$soname" | awk '$2 == "g" && $(NF-1) != "Base" {print $NF "@" $(NF-1)}' | sort)" \
-    "$(dpkg-deb -I "$deb" symbols | awk '/^ / {print $1}' | sort)"
-done
 
-for deb in "${packages_and_dbgsym[@]}"; do
-  package=$(dpkg-deb -f "$deb" Package)
-  lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 && status=0 || status=$?
-  tags=$(grep -E '^[EW]: ' "$work/lintian.log" || true)
-  check "$package: lintian finds no errors or warnings" "0" "$status${tags:+$'\n'$tags}"
-done
-
-# --- the Debian packages installed, one at a time with only their dependencies --------------------
 # install_only PACKAGE...: installs the packages' .deb files; no other Kelvoran package may come along.
 install_only() {
   local files=()
@@ -328,11 +189,169 @@ purge_and_check() {
   check "$*: purge leaves nothing behind" "" "$(printf '%s\n' "${left[@]}" | sed '/^$/d')"
 }
 
-if [ "$(id -u)" -ne 0 ]; then
-  skip_test "installing the Debian packages" "needs root"
-elif [ -n "$(installed_packages)" ]; then
-  skip_test "installing the Debian packages" "$(installed_packages | xargs) installed already, left as they are"
-else
+# --- the steps, each a named group of checks, in the order they run ---------------------------------
+
+# A temporary prefix: the libraries' sonames and links, pkg-config's view of the install.
+step_prefix_install() {
+  prefix=$work/prefix
+  quietly "$work/install.log" cmake --install build/packaging --prefix "$prefix"
+  pc_file=$(find "$prefix" -name kelvoran.pc)
+  libdir=$(dirname "$(dirname "$pc_file")")
+  library=$libdir/libkelvoran.so
+
+  check "prefix: soname" "libkelvoran.so.1" \
+    "$(readelf -d "$library" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')"
+  check "prefix: development link and soname link" "libkelvoran.so.1 libkelvoran.so.$version" \
+    "$(readlink "$library") $(readlink "$library.1")"
+  export PKG_CONFIG_PATH=$(dirname "$pc_file")
+  check "prefix: pkg-config version and prefix" "$version $prefix" \
+    "$(pkg-config --modversion kelvoran) $(pkg-config --variable=prefix kelvoran)"
+  check_true "prefix: headers where pkg-config points" \
+    test -f "$(pkg-config --variable=includedir kelvoran)/lookup/food_picker.h" -a \
+         -f "$(pkg-config --variable=includedir kelvoran)/host/kelvoran_search.h"
+  check "prefix: host library's soname and links" "libkelvoran-search.so.1 libkelvoran-search.so.1 libkelvoran-search.so.$version" \
+    "$(readelf -d "$libdir/libkelvoran-search.so" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p') $(readlink "$libdir/libkelvoran-search.so") $(readlink "$libdir/libkelvoran-search.so.1")"
+  unset PKG_CONFIG_PATH
+}
+
+# The prefix serves its hosts: the C and C++ consumers, the command and its man page, the Python module.
+step_prefix_hosts() {
+  # pkg-config gives no run path: a Makefile host runs with LD_LIBRARY_PATH.
+  mkdir "$work/prefix-consumers"
+  run_package_test prefix consumers PKG_CONFIG_PATH="$(dirname "$pc_file")" CMAKE_PREFIX_PATH="$prefix" \
+    LD_LIBRARY_PATH="$libdir" AUTOPKGTEST_TMP="$work/prefix-consumers"
+  print_record=$work/prefix-consumers/c/print_record  # a host built elsewhere, for the library package alone
+  # The installed command finds its library relative to itself.
+  check_command prefix "$prefix/bin/kelvoran"
+  check "prefix: man -w kelvoran" "$prefix/share/man/man1/kelvoran.1" \
+    "$(MANPATH=$prefix/share/man man -w kelvoran 2>&1)"
+  check_man_page prefix "$prefix/share/man/man1/kelvoran.1" "$prefix/bin/kelvoran"
+  run_package_test prefix command-examples KELVORAN_MAN_PAGE="$prefix/share/man/man1/kelvoran.1" \
+    KELVORAN_COMMAND_DIR="$prefix/bin"
+
+  # The Python module from the prefix, over the prefix's library; its listings must equal the command's.
+  python_dir=$prefix/lib/python3/dist-packages
+  check_true "prefix: the licence beside the README" test -f "$prefix/share/doc/kelvoran/LICENSE"
+  run_package_test prefix python-module PYTHONPATH="$python_dir" LD_LIBRARY_PATH="$libdir" \
+    KELVORAN_COMMAND="$prefix/bin/kelvoran" KELVORAN_EXPECT_MODULE="$python_dir/kelvoran/__init__.py"
+}
+
+# The Debian packages are built, with the test suite run in the build.
+step_package_build() {
+  quietly "$work/debs.log" scripts/build_debs.sh
+  check_true "package build: dh_auto_test runs the test suite" grep -qE '^100% tests passed, 0 tests failed' "$work/debs.log"
+  # With nocheck the suite is neither built nor run (dh_auto_test itself skips the run).
+  configure_with() {  # DEB_BUILD_OPTIONS: the test option dh_auto_configure is given
+    (cd "build/debs/kelvoran-$deb_version" && DEB_BUILD_OPTIONS=$1 make -s -n -f debian/rules override_dh_auto_configure) |
+      grep -oE -- '-DKELVORAN_BUILD_TESTS=[A-Z]+'
+  }
+  check "package build: tests built, and not with DEB_BUILD_OPTIONS=nocheck" \
+    "-DKELVORAN_BUILD_TESTS=ON -DKELVORAN_BUILD_TESTS=OFF" "$(configure_with "" | xargs) $(configure_with "parallel=2 nocheck")"
+  check_true "package build: the symbols files agree with the version scripts" \
+    grep -qE 'symbols_file_of_kelvoran_search_c .*Passed' "$work/debs.log"
+}
+
+# Each package's control fields, dependencies and files; no file in two packages.
+step_package_contents() {
+
+  all_contents=""
+  packages_and_dbgsym=()
+  for package in "${packages[@]}"; do
+    deb=$(deb_of "$package")
+    packages_and_dbgsym+=("$deb")
+    if [ ! -f "$deb" ]; then
+      check "$package: built" "$deb" "$(ls build/debs/*.deb 2>&1)"
+      continue
+    fi
+    package_arch=$arch
+    [ "$package" = python3-kelvoran ] && package_arch=all
+    check "$package: name, version, architecture, section" "$package $deb_version $package_arch ${section[$package]}" \
+      "$(dpkg-deb -f "$deb" Package Version Architecture Section | cut -d' ' -f2 | xargs)"
+    check_true "$package: summary and long description" test "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2
+    check "$package: Multi-Arch" "${multi_arch[$package]}" "$(dpkg-deb -f "$deb" Multi-Arch)"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    missing=()
+    IFS=';' read -ra wanted_list <<<"${depends_on[$package]}"
+    for wanted in "${wanted_list[@]}"; do
+      if [[ $wanted == *"("* ]]; then
+        grep -qF "$wanted" <<<"$depends" || missing+=("$wanted")
+      else
+        sed 's/ *([^)]*)//g; s/:any//g; s/, */\n/g' <<<"$depends" | grep -qxF "$wanted" || missing+=("$wanted")
+      fi
+    done
+    check "$package: depends on ${depends_on[$package]//;/, } ($depends)" "" "${missing[*]}"
+
+    contents=$(contents_of "$deb")
+    all_contents+="$contents"$'\n'
+    missing=()
+    for path in ${holds[$package]} /usr/share/doc/$package/copyright /usr/share/doc/$package/changelog.gz; do
+      grep -qxF "$path" <<<"$contents" || missing+=("$path")
+    done
+    check "$package: holds its files, copyright file and changelog" "" "$(printf '%s\n' "${missing[@]}" | sed '/^$/d')"
+    rm -rf "$work/x" && dpkg-deb -x "$deb" "$work/x"
+    check "$package: copyright file carries the licence" "$licence_text" \
+      "$(awk 'on; previous == "" && /^License: Expat$/ {on = 1} {previous = $0}' "$work/x/usr/share/doc/$package/copyright" |
+         sed 's/^ //; s/^\.$//')"
+    check_true "$package: no maintainer script calls ldconfig" \
+      test -z "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO --wildcards './post*' './pre*' 2>/dev/null | grep ldconfig)"
+  done
+  check "packages: no file in two packages" "" "$(sed '/^$/d' <<<"$all_contents" | sort | uniq -d)"
+
+  # The Python version the module's metadata asks for is the one the package depends on.
+  rm -rf "$work/x" && dpkg-deb -x "$(deb_of python3-kelvoran)" "$work/x"
+  requires_python=$(sed -n 's/^Requires-Python: >=//p' "$work/x$python_dist_info/METADATA")
+  check "python3-kelvoran: depends on the Python its metadata asks for" "python3:any (>= $requires_python~)" \
+    "$(dpkg-deb -f "$(deb_of python3-kelvoran)" Depends | tr ',' '\n' | sed 's/^ *//' | grep '^python3')"
+}
+
+# The debug-symbol packages debhelper makes: each holds the debug information of its package's ELF files.
+step_debug_symbols() {
+  for package in libkelvoran1 libkelvoran-search1 kelvoran; do
+    dbgsym=$tree/build/debs/$package-dbgsym_${deb_version}_${arch}.deb
+    if [ ! -f "$dbgsym" ]; then
+      check "$package-dbgsym: built" "$dbgsym" "$(ls build/debs/*.deb)"
+      continue
+    fi
+    rm -rf "$work/x" && dpkg-deb -x "$(deb_of "$package")" "$work/x"
+    wanted=$(find "$work/x" -type f -exec file {} + | sed -n 's/.*ELF.*BuildID\[sha1\]=\([0-9a-f]*\).*/\1/p' |
+      sed 's|^\(..\)\(.*\)|/usr/lib/debug/.build-id/\1/\2.debug|' | sort)
+    [ -n "$wanted" ] || wanted="(no ELF file with a build ID in $package)"
+    check "$package-dbgsym: debug information for each ELF file of $package" "$wanted" \
+      "$(contents_of "$dbgsym" | grep '^/usr/lib/debug/.build-id/.*\.debug$' | sort)"
+    check_true "$package-dbgsym: depends on $package of the same version" \
+      grep -qxF "$package (= $deb_version)" <<<"$(dpkg-deb -f "$dbgsym" Depends)"
+    packages_and_dbgsym+=("$dbgsym")
+  done
+}
+
+# The library packages hold the library alone, with its shlibs, trigger and symbols file.
+step_library_packages() {
+  for package in libkelvoran1 libkelvoran-search1; do
+    deb=$(deb_of "$package")
+    soname=${soname_of[$package]}
+    check "$package: only the library, its soname link and docs" \
+      "$(printf '%s\n' "${holds[$package]}" /usr/share/doc/$package/copyright /usr/share/doc/$package/changelog.gz | tr ' ' '\n' | sort)" \
+      "$(contents_of "$deb" | sort)"
+    check "$package: shlibs" "${soname%.so.1} 1 $package (>= $deb_version)" "$(dpkg-deb -I "$deb" shlibs)"
+    check "$package: ldconfig trigger" "activate-noawait ldconfig" "$(dpkg-deb -I "$deb" triggers | grep -v '^#')"
+    rm -rf "$work/x" && dpkg-deb -x "$deb" "$work/x"
+    check "$package: symbols file lists every export of the library" \
+      "$(objdump -T "$work/x$usr_libdir/$soname" | awk '$2 == "g" && $(NF-1) != "Base" {print $NF "@" $(NF-1)}' | sort)" \
+      "$(dpkg-deb -I "$deb" symbols | awk '/^ / {print $1}' | sort)"
+  done
+}
+
+step_lintian() {
+  for deb in "${packages_and_dbgsym[@]}"; do
+    package=$(dpkg-deb -f "$deb" Package)
+    lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 && status=0 || status=$?
+    tags=$(grep -E '^[EW]: ' "$work/lintian.log" || true)
+    check "$package: lintian finds no errors or warnings" "0" "$status${tags:+$'\n'$tags}"
+  done
+}
+
+# Each package installed with only its dependencies, doing its job there, then purged.
+step_install_each_package() {
   install_only libkelvoran1
   check "libkelvoran1: ldconfig knows libkelvoran.so.1" "$usr_libdir/libkelvoran.so.$version" \
     "$(ldconfig -p | sed -n 's/^\tlibkelvoran\.so\.1 (.*) => //p' | xargs -r realpath | sort -u)"
@@ -377,8 +396,10 @@ print(first[0])' 2>&1)"
     "$(cd "$work" && /usr/bin/python3 -c 'import kelvoran; print(*sorted({l.split()[-1] for l in open("/proc/self/maps") if "libkelvoran" in l}))' 2>&1)"
   run_package_test python3-kelvoran python-module KELVORAN_COMMAND="$prefix/bin/kelvoran"
   purge_and_check python3-kelvoran libkelvoran1 libkelvoran-search1
+}
 
-  # The packages' tests as Debian runs them: autopkgtest installs them all and what each test depends on.
+# The packages' tests as Debian runs them: autopkgtest installs them all and what each test depends on.
+step_autopkgtest() {
   installed_by_us=1
   debs=()
   for package in "${packages[@]}"; do debs+=("$(deb_of "$package")"); done
@@ -391,6 +412,28 @@ print(first[0])' 2>&1)"
   fi
   purge_and_check "${packages[@]}"
   installed_by_us=0
+}
+
+# run_step NAME: the step step_NAME, under its name.
+run_step() {
+  echo "== packaging: ${1//_/ }"
+  "step_$1"
+}
+
+run_step prefix_install
+run_step prefix_hosts
+run_step package_build
+run_step package_contents
+run_step debug_symbols
+run_step library_packages
+run_step lintian
+if [ "$(id -u)" -ne 0 ]; then
+  skip_test "installing the Debian packages" "needs root"
+elif [ -n "$(installed_packages)" ]; then
+  skip_test "installing the Debian packages" "$(installed_packages | xargs) installed already, left as they are"
+else
+  run_step install_each_package
+  run_step autopkgtest
 fi
 
 if [ $failures -gt 0 ]; then

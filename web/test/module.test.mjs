@@ -33,16 +33,17 @@ function answerOf({ kind, text, start }) {
   throw new Error(`unknown kind ${kind}`);
 }
 
+// Every case is compared; a failure counts the differing answers and shows the first five.
 function compare(cases) {
   const native = nativeAnswers(cases);
-  let differing = 0;
+  const differences = [];
   cases.forEach((c, i) => {
-    const wasm = answerOf(c);
-    if (JSON.stringify(wasm) !== JSON.stringify(native[i]) && differing++ < 5) {
-      assert.fail(`${c.kind}(${JSON.stringify(c.text)}, ${c.start}): wasm ${JSON.stringify(wasm)}, native ${JSON.stringify(native[i])}`);
-    }
+    const wasm = JSON.stringify(answerOf(c));
+    const expected = JSON.stringify(native[i]);
+    if (wasm !== expected) differences.push(`${c.kind}(${JSON.stringify(c.text)}, ${c.start}): wasm ${wasm}, native ${expected}`);
   });
-  assert.equal(differing, 0);
+  assert.equal(differences.length, 0,
+    `${differences.length} of ${cases.length} answers differ:\n${differences.slice(0, 5).join('\n')}`);
 }
 
 test('main examples: the table answers, in the module and natively', () => {

@@ -103,8 +103,9 @@ def as_json(record):
 class ModuleTest(unittest.TestCase):
     def test_imported_from_where_expected(self):
         expected = os.environ.get("KELVORAN_EXPECT_MODULE")
-        if expected:
-            self.assertEqual(pathlib.Path(expected).resolve(), pathlib.Path(kelvoran.__file__).resolve())
+        if not expected:
+            self.skipTest("KELVORAN_EXPECT_MODULE is not set: no expected place to compare with")
+        self.assertEqual(pathlib.Path(expected).resolve(), pathlib.Path(kelvoran.__file__).resolve())
 
     def test_docstring_examples_hold(self):
         failed, attempted = doctest.testmod(kelvoran, verbose=False)
