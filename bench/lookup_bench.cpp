@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "heap_counter.h"
 #include "food_data/food_facts.h"
+#include "heap_counter.h"
 #include "host/utf.h"
 #include "lookup/food_picker.h"
 #include "peers.h"
@@ -115,13 +115,11 @@ void RegisterTextCases() {
 
 void RegisterFilterCases() {
     for (const FilterCase& c : kFilterCases) {
-        benchmark::RegisterBenchmark((std::string("Filter/") + c.name + "/kelvoran").c_str(),
-                                     [c](benchmark::State& state) {
-                                         const host::WideString query = Wide(c.query);
-                                         Measure(state, c.absent, [&](int start) {
-                                             return KelvoranFilter(query.c_str(), start);
-                                         });
-                                     });
+        benchmark::RegisterBenchmark(
+            (std::string("Filter/") + c.name + "/kelvoran").c_str(), [c](benchmark::State& state) {
+                const host::WideString query = Wide(c.query);
+                Measure(state, c.absent, [&](int start) { return KelvoranFilter(query.c_str(), start); });
+            });
     }
 }
 

@@ -45,8 +45,7 @@ int StrcasestrLoop::Find(const char* needle, int start) const {
 
 SqliteTable::SqliteTable() {
     Check(sqlite3_open(":memory:", &db_), db_, "open");
-    Check(sqlite3_exec(db_, "CREATE TABLE food (id INTEGER PRIMARY KEY, rec TEXT NOT NULL)", nullptr, nullptr,
-                       nullptr),
+    Check(sqlite3_exec(db_, "CREATE TABLE food (id INTEGER PRIMARY KEY, rec TEXT NOT NULL)", nullptr, nullptr, nullptr),
           db_, "create");
     sqlite3_stmt* insert = nullptr;
     Check(sqlite3_prepare_v2(db_, "INSERT INTO food (id, rec) VALUES (?, ?)", -1, &insert, nullptr), db_,
@@ -60,8 +59,8 @@ SqliteTable::SqliteTable() {
         sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
-    Check(sqlite3_prepare_v2(db_, "SELECT id FROM food WHERE id >= ? AND rec LIKE ? ORDER BY id LIMIT 1", -1,
-                             &query_, nullptr),
+    Check(sqlite3_prepare_v2(db_, "SELECT id FROM food WHERE id >= ? AND rec LIKE ? ORDER BY id LIMIT 1", -1, &query_,
+                             nullptr),
           db_, "prepare query");
 }
 

@@ -20,20 +20,20 @@ const std::vector<std::string>& Records();
 
 // A loop of glibc strcasestr over the records.
 class StrcasestrLoop {
-public:
+  public:
     int Find(const char* needle, int start) const;
 };
 
 // An in-memory table queried with a prepared LIKE statement.
 class SqliteTable {
-public:
+  public:
     SqliteTable();
     ~SqliteTable();
     SqliteTable(const SqliteTable&) = delete;
     SqliteTable& operator=(const SqliteTable&) = delete;
     int Find(const char* needle, int start);
 
-private:
+  private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* query_ = nullptr;
 };
@@ -41,12 +41,12 @@ private:
 // The practical limit: one memmem over one upper-cased copy of the whole
 // table; only the needle is upper-cased per call.
 class MemmemLimit {
-public:
+  public:
     MemmemLimit();
     int Find(const char* needle, int start) const;
 
-private:
-    std::string table_;                // records joined by '\n'
+  private:
+    std::string table_;                 // records joined by '\n'
     std::vector<std::size_t> offsets_;  // where each record starts in table_
 };
 

@@ -173,9 +173,9 @@ class Fts5Search {
                            nullptr, nullptr, nullptr),
               db_, "create");
         sqlite3_stmt* insert = nullptr;
-        Check(sqlite3_prepare_v2(db_, "INSERT INTO food (rowid, name, category) VALUES (?, ?, ?)", -1, &insert,
-                                 nullptr),
-              db_, "prepare insert");
+        Check(
+            sqlite3_prepare_v2(db_, "INSERT INTO food (rowid, name, category) VALUES (?, ?, ?)", -1, &insert, nullptr),
+            db_, "prepare insert");
         for (std::size_t i = 0; i < foods.size(); ++i) {
             sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(i));
             sqlite3_bind_text(insert, 2, foods[i].name.c_str(), -1, SQLITE_STATIC);
@@ -186,10 +186,10 @@ class Fts5Search {
         sqlite3_finalize(insert);
         Check(sqlite3_exec(db_, "INSERT INTO food (food) VALUES ('optimize')", nullptr, nullptr, nullptr), db_,
               "optimize");
-        Check(sqlite3_prepare_v2(db_,
-                                 "SELECT rowid FROM food WHERE food MATCH ? ORDER BY bm25(food, 10.0, 1.0) LIMIT ?",
-                                 -1, &query_, nullptr),
-              db_, "prepare query");
+        Check(
+            sqlite3_prepare_v2(db_, "SELECT rowid FROM food WHERE food MATCH ? ORDER BY bm25(food, 10.0, 1.0) LIMIT ?",
+                               -1, &query_, nullptr),
+            db_, "prepare query");
     }
     ~Fts5Search() {
         sqlite3_finalize(query_);
@@ -212,9 +212,7 @@ class Fts5Search {
     }
 
     // The whole in-memory database: the records' text and the full-text index.
-    std::size_t DatabaseBytes() const {
-        return static_cast<std::size_t>(Pragma("page_count") * Pragma("page_size"));
-    }
+    std::size_t DatabaseBytes() const { return static_cast<std::size_t>(Pragma("page_count") * Pragma("page_size")); }
 
   private:
     // "word"* for each word that holds a letter or digit (the tokenizer drops the rest), quotes
@@ -238,8 +236,7 @@ class Fts5Search {
 
     sqlite3_int64 Pragma(const char* name) const {
         sqlite3_stmt* statement = nullptr;
-        Check(sqlite3_prepare_v2(db_, (std::string("PRAGMA ") + name).c_str(), -1, &statement, nullptr), db_,
-              name);
+        Check(sqlite3_prepare_v2(db_, (std::string("PRAGMA ") + name).c_str(), -1, &statement, nullptr), db_, name);
         Check(sqlite3_step(statement), db_, name);
         const sqlite3_int64 value = sqlite3_column_int64(statement, 0);
         sqlite3_finalize(statement);
@@ -314,8 +311,8 @@ void Time(const std::vector<Engine>& engines, const std::vector<Query>& queries,
             while (batch_us(engines[e], queries[q], calls[e][q]) < 200.0) calls[e][q] *= 2;
         }
     }
-    std::vector<std::vector<std::vector<double>>> samples(
-        engines.size(), std::vector<std::vector<double>>(queries.size()));
+    std::vector<std::vector<std::vector<double>>> samples(engines.size(),
+                                                          std::vector<std::vector<double>>(queries.size()));
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t e = 0; e < engines.size(); ++e) {
             for (std::size_t q = 0; q < queries.size(); ++q) {
@@ -391,7 +388,10 @@ void PrintJson(const std::vector<Food>& foods, const std::vector<Query>& queries
         out << (e ? "," : "") << "{\"name\":" << Json(engines[e].name) << ",\"top1\":" << result.total_top1
             << ",\"top5\":" << result.total_top5 << ",\"median_us\":" << result.median_us
             << ",\"p95_us\":" << result.p95_us << ",\"index_bytes\":";
-        if (engines[e].index_bytes) out << *engines[e].index_bytes; else out << "null";
+        if (engines[e].index_bytes)
+            out << *engines[e].index_bytes;
+        else
+            out << "null";
         for (const auto* field : {"top1_by_kind", "top5_by_kind"}) {
             const auto& by_kind = std::string(field) == "top1_by_kind" ? result.top1 : result.top5;
             out << ",\"" << field << "\":{";
@@ -423,8 +423,8 @@ void PrintTables(const std::vector<Food>& foods, const std::vector<Query>& queri
                  const std::vector<Engine>& engines, const std::vector<Result>& results, bool misses) {
     const std::vector<std::string> kinds = Kinds(queries);
     const double count = static_cast<double>(queries.size());
-    std::cout << queries.size() << " queries over " << foods.size() << " records; per query the median of "
-              << rounds << " rounds, then the median and p95 of those over the queries.\n\n"
+    std::cout << queries.size() << " queries over " << foods.size() << " records; per query the median of " << rounds
+              << " rounds, then the median and p95 of those over the queries.\n\n"
               << "| engine | top-1 | top-5 | median µs | p95 µs | index bytes |\n|---|---:|---:|---:|---:|---:|\n";
     for (std::size_t e = 0; e < engines.size(); ++e) {
         const Result& r = results[e];
@@ -450,8 +450,8 @@ void PrintTables(const std::vector<Food>& foods, const std::vector<Query>& queri
     }
     if (!misses) return;
     for (std::size_t e = 0; e < engines.size(); ++e) {
-        std::cout << "\n" << engines[e].name << ": not in the first " << kTopMost << " (" << results[e].misses.size()
-                  << ")\n";
+        std::cout << "\n"
+                  << engines[e].name << ": not in the first " << kTopMost << " (" << results[e].misses.size() << ")\n";
         for (const Miss& miss : results[e].misses) {
             std::cout << "  " << miss.query->kind << "  '" << miss.query->text << "' (" << miss.query->food
                       << "): " << Answers(foods, miss.answers) << '\n';

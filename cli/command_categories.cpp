@@ -30,8 +30,10 @@ void RunCategories(const Options& options, Output& out, RunStatus& status) {
         (host::Utf16ToUtf8(fields->portion) == "100g" ? run.grams : run.millilitres) += 1;
     }
     const bool table = options.form == Form::kTable;
-    std::vector<Column> columns = {{"category", "category", false}, {"first", "first", true},
-                                   {"last", "last", true},          {"records", "records", true}};
+    std::vector<Column> columns = {{"category", "category", false},
+                                   {"first", "first", true},
+                                   {"last", "last", true},
+                                   {"records", "records", true}};
     if (table) {
         columns.push_back({"portions", "portions", false});
     } else {
@@ -46,7 +48,7 @@ void RunCategories(const Options& options, Output& out, RunStatus& status) {
             row.push_back(TextCell(run.millilitres == 0 ? "100g"
                                    : run.grams == 0     ? "100ml"
                                                         : "100g (" + std::to_string(run.grams) + "), 100ml (" +
-                                                              std::to_string(run.millilitres) + ")"));
+                                                          std::to_string(run.millilitres) + ")"));
         } else {
             row.push_back(NumberCell(run.grams));
             row.push_back(NumberCell(run.millilitres));

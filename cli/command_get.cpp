@@ -17,7 +17,8 @@ void RunGet(const Options& options, Output& out, RunStatus& status) {
         if (answer == kOutOfRange) {
             status.Raise(kNothingFound);
             if (!scripted) {
-                Warn("index " + std::to_string(index) + " is out of range (0 to " + std::to_string(RecordCount() - 1) + ")");
+                Warn("index " + std::to_string(index) + " is out of range (0 to " + std::to_string(RecordCount() - 1) +
+                     ")");
             }
         } else {
             rows.push_back({index, std::move(answer), {}, 0, {}});

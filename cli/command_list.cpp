@@ -13,7 +13,11 @@ namespace {
 class Lister {
   public:
     Lister(const Options& options, Output& out, RunStatus& status, bool batch)
-        : options_(options), out_(out), status_(status), finder_(options), writer_(out, options, batch),
+        : options_(options),
+          out_(out),
+          status_(status),
+          finder_(options),
+          writer_(out, options, batch),
           batch_(batch) {}
 
     // Answers one query; line is its line number in a batch. Every line gets its answer in its

@@ -29,7 +29,8 @@ std::string AmountText(const host::FoodAmount& amount) {
 
 // g per litre as g per ml: 1330 is "1.33".
 std::string DensityText(std::uint32_t grams_per_litre) {
-    std::string text = std::to_string(grams_per_litre / 1000) + "." + std::to_string(1000 + grams_per_litre % 1000).substr(1);
+    std::string text =
+        std::to_string(grams_per_litre / 1000) + "." + std::to_string(1000 + grams_per_litre % 1000).substr(1);
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();
     return text;
@@ -43,9 +44,9 @@ class SumWriter {
   public:
     SumWriter(Output& out, const Options& options) : out_(out), options_(options) {
         const bool table = options.form == Form::kTable;
-        columns_ = {{"item", "item", true},     {"amount", "amount", false}, {"index", "index", true},
-                    {"category", "category", false}, {"food", "food", false}, {"portion", "portion", false},
-                    {"kcal", "kcal", true},     {"kJ", "kJ", true},          {"converted", "converted", false}};
+        columns_ = {{"item", "item", true},          {"amount", "amount", false}, {"index", "index", true},
+                    {"category", "category", false}, {"food", "food", false},     {"portion", "portion", false},
+                    {"kcal", "kcal", true},          {"kJ", "kJ", true},          {"converted", "converted", false}};
         if (!table) columns_.push_back({"density", "density", true});
     }
 
@@ -96,7 +97,7 @@ class SumWriter {
                         const auto fields = host::SplitFoodRecord(record);
                         if (!fields) continue;
                         // Room for a long meal's positions, amounts and figures too.
-                        std::vector<Cell> row = {Text("99999"), Text("1000 ml"), Text(""), Text(""), Text(""),
+                        std::vector<Cell> row = {Text("99999"), Text("1000 ml"), Text(""),       Text(""), Text(""),
                                                  Text(""),      Text("99999"),   Text("999999"), Text("")};
                         row[3] = Text(host::Utf16ToUtf8(fields->category));
                         row[4] = Text(host::Utf16ToUtf8(fields->name));
@@ -159,7 +160,8 @@ class SumWriter {
 };
 
 void Tell(const MealItem& item, const std::string& where) {
-    if (!item.summed()) Warn(where + ": " + host::MealProblemText(item, [](std::string_view text) { return Quote(text); }));
+    if (!item.summed())
+        Warn(where + ": " + host::MealProblemText(item, [](std::string_view text) { return Quote(text); }));
 }
 
 }  // namespace

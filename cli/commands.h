@@ -22,11 +22,7 @@ void RunSum(const Options& options, Output& out, RunStatus& status);
 inline constexpr std::size_t kMostSumItems = 1000;
 
 inline constexpr std::pair<std::string_view, CommandRun> kCommandRuns[] = {
-    {"get", RunGet},
-    {"find", RunListing},
-    {"filter", RunListing},
-    {"categories", RunCategories},
-    {"sum", RunSum},
+    {"get", RunGet}, {"find", RunListing}, {"filter", RunListing}, {"categories", RunCategories}, {"sum", RunSum},
 };
 
 }  // namespace kelvoran::cli

@@ -85,11 +85,13 @@ std::string HelpText(std::string_view name) {
         if (!options.empty()) out += "\noptions:\n" + options;
         if (!command->examples.empty()) {
             out += "\nexamples:\n";
-            for (const std::string_view line : Lines(command->examples)) out += "  kelvoran " + std::string(line) + "\n";
+            for (const std::string_view line : Lines(command->examples))
+                out += "  kelvoran " + std::string(line) + "\n";
         }
         return out;
     }
-    std::string out = "usage: " + GeneralUsage() + "\n\nLook up foods and their energy per 100 g or 100 ml.\n\ncommands:\n";
+    std::string out =
+        "usage: " + GeneralUsage() + "\n\nLook up foods and their energy per 100 g or 100 ml.\n\ncommands:\n";
     for (const CommandDoc& command : CommandDocs()) {
         std::string left = "  " + std::string(command.name) + " " +
                            std::string(Lines(command.usage).front().substr(command.name.size() + 1));
@@ -108,8 +110,8 @@ std::string HelpText(std::string_view name) {
 
 std::string UsageHint(std::string_view name) {
     if (const CommandDoc* command = CommandNamed(name)) {
-        return "usage: kelvoran " + std::string(Lines(command->usage).front()) + "\nSee 'kelvoran " + std::string(name) +
-               " --help'.\n";
+        return "usage: kelvoran " + std::string(Lines(command->usage).front()) + "\nSee 'kelvoran " +
+               std::string(name) + " --help'.\n";
     }
     return "usage: " + GeneralUsage() + "\nSee 'kelvoran --help', or 'kelvoran COMMAND --help' for a command.\n";
 }

@@ -23,7 +23,8 @@ std::optional<std::string> QueryProblem(const Options& options, const std::strin
     if (wide->find(u'\0') != host::WideString::npos) return "holds a NUL character";
     if (options.command == "filter" && !options.lenient) {
         const std::size_t semicolon = text.rfind(';');
-        const std::string_view tail = semicolon == std::string::npos ? text : std::string_view(text).substr(semicolon + 1);
+        const std::string_view tail =
+            semicolon == std::string::npos ? text : std::string_view(text).substr(semicolon + 1);
         if (!tail.empty()) return "ends in " + Quote(tail) + ", which no ';' closes (close it, or --lenient drops it)";
     }
     return std::nullopt;
@@ -65,7 +66,8 @@ ListingAnswer RowFinder::Find(const std::string& text) const {
         }
     } else {
         for (auto& match : search_->All(query, options_.from, options_.field, limit)) {
-            answer.rows.push_back({match.index, host::WideString(search_->record(match.index)), std::move(match.spans), 0, {}});
+            answer.rows.push_back(
+                {match.index, host::WideString(search_->record(match.index)), std::move(match.spans), 0, {}});
         }
     }
     return answer;

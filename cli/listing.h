@@ -35,7 +35,7 @@ class RowFinder {
   private:
     const Options& options_;
     const bool filter_;
-    std::unique_ptr<host::RankedSearch> ranked_;    // a ranked find
+    std::unique_ptr<host::RankedSearch> ranked_;     // a ranked find
     std::unique_ptr<host::ForgivingSearch> search_;  // the others, and highlights for --exact
 };
 

@@ -81,10 +81,14 @@ class CommandOptions {
     void AddAll() {
         Flag("--exact", [this] { options_.exact = true; });
         Value("--field", [this](const std::string& v) {
-            if (v == "record") options_.field = host::SearchField::kRecord;
-            else if (v == "name" || v == "food") options_.field = host::SearchField::kName;
-            else if (v == "category") options_.field = host::SearchField::kCategory;
-            else Refuse("--field " + Quote(v) + " is not name, food, category or record");
+            if (v == "record")
+                options_.field = host::SearchField::kRecord;
+            else if (v == "name" || v == "food")
+                options_.field = host::SearchField::kName;
+            else if (v == "category")
+                options_.field = host::SearchField::kCategory;
+            else
+                Refuse("--field " + Quote(v) + " is not name, food, category or record");
         });
         Value("--from", [this](const std::string& v) { options_.from = ParseIndex(v, "--from", name_); });
         Value("--limit", [this](const std::string& v) {
@@ -98,9 +102,12 @@ class CommandOptions {
         Value("--file", [this](const std::string& v) { options_.file = v; });
         Flag("--lenient", [this] { options_.lenient = true; });
         Value("--order", [this](const std::string& v) {
-            if (v == "rank") options_.order = Order::kRank;
-            else if (v == "index") options_.order = Order::kIndex;
-            else Refuse("--order " + Quote(v) + " is not rank or index");
+            if (v == "rank")
+                options_.order = Order::kRank;
+            else if (v == "index")
+                options_.order = Order::kIndex;
+            else
+                Refuse("--order " + Quote(v) + " is not rank or index");
         });
         Value("--amount", [this](const std::string& v) {
             options_.amount = ParseAmount(v);
@@ -109,16 +116,22 @@ class CommandOptions {
                        " is not an amount such as 250g, 330ml, 1.5kg or 2l (above 0, up to 1000000kg)");
             }
         });
-        for (const auto& [name, form] : {std::pair{"--json", Form::kJson}, {"--tsv", Form::kTsv}, {"--csv", Form::kCsv},
-                                         {"--raw", Form::kRaw}, {"--count", Form::kCount}, {"--quiet", Form::kQuiet}}) {
+        for (const auto& [name, form] : {std::pair{"--json", Form::kJson},
+                                         {"--tsv", Form::kTsv},
+                                         {"--csv", Form::kCsv},
+                                         {"--raw", Form::kRaw},
+                                         {"--count", Form::kCount},
+                                         {"--quiet", Form::kQuiet}}) {
             Flag(name, [this, name = std::string(name), form = form] {
-                if (!form_name_.empty() && form_name_ != name) Refuse(form_name_ + " and " + name + " exclude each other");
+                if (!form_name_.empty() && form_name_ != name)
+                    Refuse(form_name_ + " and " + name + " exclude each other");
                 form_name_ = name;
                 options_.form = form;
             });
         }
         Value("--color", [this](const std::string& v) {
-            if (v != "auto" && v != "always" && v != "never") Refuse("--color " + Quote(v) + " is not auto, always or never");
+            if (v != "auto" && v != "always" && v != "never")
+                Refuse("--color " + Quote(v) + " is not auto, always or never");
             color_ = v;
         });
         Flag("--version", [this] { version_ = true; });
@@ -278,15 +291,20 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
         throw UsageError("unknown option " + Quote(extra));
     }
     if (!sub) {
-        if (help) line.text = HelpText("");
-        else if (version) line.text = kVersion;
-        else throw UsageError("missing command");
+        if (help)
+            line.text = HelpText("");
+        else if (version)
+            line.text = kVersion;
+        else
+            throw UsageError("missing command");
         return line;
     }
     options.command = sub->get_name();
     for (const std::string& extra : sub->remaining()) {
         const OptionDoc* option = OptionOfToken(extra);
-        if (option) throw UsageError(std::string(LongName(*option)) + " applies to " + CommandList(*option) + " only", options.command);
+        if (option)
+            throw UsageError(std::string(LongName(*option)) + " applies to " + CommandList(*option) + " only",
+                             options.command);
         throw UsageError("unknown option " + Quote(extra), options.command);
     }
     if (reader->version()) {

@@ -67,11 +67,20 @@ std::string TsvField(std::string_view text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\\': out += "\\\\"; break;
-            default: out += c;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -164,9 +173,8 @@ class Table final : public RowWriter {
         for (std::size_t c = 0; c < columns_.size(); ++c) {
             const std::string plain = Shown(row[c]);
             // Marks count in the cell's own text: only record fields carry them, which need no escape.
-            const std::string shown = marked_ && !row[c].marks.empty() && plain == row[c].text
-                                          ? Marked(plain, row[c].marks)
-                                          : plain;
+            const std::string shown =
+                marked_ && !row[c].marks.empty() && plain == row[c].text ? Marked(plain, row[c].marks) : plain;
             const std::size_t width = DisplayWidth(plain);
             const std::string padding(widths_[c] > width ? widths_[c] - width : 0, ' ');
             if (c > 0) line += "  ";
@@ -198,13 +206,17 @@ std::unique_ptr<RowWriter> TableWriter(Output& out, std::vector<Column> columns,
     return std::make_unique<Table>(out, std::move(columns), std::move(widths), marked);
 }
 
-std::unique_ptr<RowWriter> WriterFor(Form form, Output& out, std::vector<Column> columns, std::vector<std::size_t> widths,
-                                     bool marked) {
+std::unique_ptr<RowWriter> WriterFor(Form form, Output& out, std::vector<Column> columns,
+                                     std::vector<std::size_t> widths, bool marked) {
     switch (form) {
-        case Form::kJson: return JsonWriter(out, std::move(columns));
-        case Form::kTsv: return DelimitedWriter(out, std::move(columns), false);
-        case Form::kCsv: return DelimitedWriter(out, std::move(columns), true);
-        default: return TableWriter(out, std::move(columns), std::move(widths), marked);
+        case Form::kJson:
+            return JsonWriter(out, std::move(columns));
+        case Form::kTsv:
+            return DelimitedWriter(out, std::move(columns), false);
+        case Form::kCsv:
+            return DelimitedWriter(out, std::move(columns), true);
+        default:
+            return TableWriter(out, std::move(columns), std::move(widths), marked);
     }
 }
 

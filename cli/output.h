@@ -67,8 +67,8 @@ std::unique_ptr<RowWriter> TableWriter(Output& out, std::vector<Column> columns,
                                        bool marked);
 
 // The writer of a form of rows: the table, JSON, TSV or CSV.
-std::unique_ptr<RowWriter> WriterFor(Form form, Output& out, std::vector<Column> columns, std::vector<std::size_t> widths,
-                                     bool marked);
+std::unique_ptr<RowWriter> WriterFor(Form form, Output& out, std::vector<Column> columns,
+                                     std::vector<std::size_t> widths, bool marked);
 
 // The widths that fit the headings and these rows.
 std::vector<std::size_t> FittingWidths(const std::vector<Column>& columns, const std::vector<std::vector<Cell>>& rows);

@@ -18,8 +18,10 @@ std::int32_t RecordCount() {
         std::int64_t low = 0, high = INT32_MAX;
         while (low < high) {
             const std::int64_t middle = low + (high - low) / 2;
-            if (host::SplitFoodRecord(FoodPicker(static_cast<std::int32_t>(middle)))) low = middle + 1;
-            else high = middle;
+            if (host::SplitFoodRecord(FoodPicker(static_cast<std::int32_t>(middle))))
+                low = middle + 1;
+            else
+                high = middle;
         }
         return static_cast<std::int32_t>(low);
     }();

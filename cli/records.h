@@ -22,8 +22,8 @@ struct FoodRow {
     std::int32_t index = 0;
     host::WideString record;
     std::vector<host::RecordSpan> spans;
-    std::size_t rank = 0;        // 1 for the best answer of a ranked listing; 0 unranked
-    std::string unknown_words;   // of a ranked listing's query: the words no record holds, spaced
+    std::size_t rank = 0;       // 1 for the best answer of a ranked listing; 0 unranked
+    std::string unknown_words;  // of a ranked listing's query: the words no record holds, spaced
 };
 
 // Writes food records in the options' form, one answer after another. In a batch each row names

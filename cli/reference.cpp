@@ -16,8 +16,9 @@ constexpr CommandDoc kCommands[] = {
      "is a whole number within 32 bits; leading zeros are allowed, and a negative\n"
      "number is an index.",
      "get 0 1043\nget 1043 --amount 330ml\n"},
-    {"find", "find [options] TEXT\nfind [options] -         (one TEXT a line from standard input)\n"
-             "find [options] --file F  (one TEXT a line from F)",
+    {"find",
+     "find [options] TEXT\nfind [options] -         (one TEXT a line from standard input)\n"
+     "find [options] --file F  (one TEXT a line from F)",
      "the foods TEXT means, best match first",
      "Lists the foods that TEXT means, best match first. Each word of TEXT is matched\n"
      "against the words of a record's food name and category: the same word, its\n"
@@ -37,8 +38,9 @@ constexpr CommandDoc kCommands[] = {
      "own search. After --, TEXT is taken as it is: 'find -- -' searches for '-'.",
      "find rosti\nfind 'apple pie' --first\nfind apple --field name --order index --limit 3\n"
      "find '53 cal' --order index --first --raw\n"},
-    {"filter", "filter [options] QUERY\nfilter [options] -         (one QUERY a line from standard input)\n"
-               "filter [options] --file F  (one QUERY a line from F)",
+    {"filter",
+     "filter [options] QUERY\nfilter [options] -         (one QUERY a line from standard input)\n"
+     "filter [options] --file F  (one QUERY a line from F)",
      "every record with every ';'-closed term",
      "Lists every record that contains every term of QUERY, matched as find matches.\n"
      "Each term is closed by ';': 'juice;apple;' has two terms. Text after the\n"
@@ -48,8 +50,9 @@ constexpr CommandDoc kCommands[] = {
      "Lists the food categories in table order with their first and last index,\n"
      "record count and portions.",
      "categories --json\n"},
-    {"sum", "sum [options] ITEM...\nsum [options] -         (one ITEM a line from standard input)\n"
-            "sum [options] --file F  (one ITEM a line from F)",
+    {"sum",
+     "sum [options] ITEM...\nsum [options] -         (one ITEM a line from standard input)\n"
+     "sum [options] --file F  (one ITEM a line from F)",
      "a meal's energy: each ITEM and the total",
      "Sums the energy of a meal. An ITEM is an amount and a food, in either order:\n"
      "'150g apple pie', '330 ml coca cola', '2l 1043', 'apple pie 150g'. A number is\n"
@@ -61,7 +64,8 @@ constexpr CommandDoc kCommands[] = {
      "named with its position and the reason, and the exit status is 2. At most\n"
      "{most_items} ITEMs on the command line; standard input takes any number, one a line.",
      "sum '150g apple pie' '330 ml coca cola'\nsum '30g maple syrup' '2l 1043' --json\n"},
-    {"help", "help [COMMAND]", "help for a command", "The help of a command, as 'kelvoran COMMAND --help' shows it.", ""},
+    {"help", "help [COMMAND]", "help for a command", "The help of a command, as 'kelvoran COMMAND --help' shows it.",
+     ""},
 };
 
 constexpr const char* kListings = "find filter";
@@ -72,7 +76,8 @@ constexpr const char* kTables = "get find filter categories sum";
 constexpr const char* kEvery = "get find filter categories sum help";
 
 constexpr OptionDoc kOptions[] = {
-    {"-e,--exact", "", kListings, "the library's own search: case of a-z and of the\nWindows-1252 letters ignored, nothing else"},
+    {"-e,--exact", "", kListings,
+     "the library's own search: case of a-z and of the\nWindows-1252 letters ignored, nothing else"},
     {"-k,--field", "FIELD", kListings,
      "search only the food name (name, also food) or the\ncategory (category); record, the default, searches\n"
      "the whole record; not with --exact"},

@@ -7,7 +7,7 @@
 #include "lookup/food_picker.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    kelvoran::fuzz::CheckSearch("FoodPickerFilter", FoodPickerFilter, kelvoran::reference::FoodPickerFilterAnswer,
-                                data, size);
+    kelvoran::fuzz::CheckSearch("FoodPickerFilter", FoodPickerFilter, kelvoran::reference::FoodPickerFilterAnswer, data,
+                                size);
     return 0;
 }

@@ -13,15 +13,16 @@ namespace {
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t kExtremeStarts[] = {kMin, kMin + 1, -kFoodCount, -2, -1, 0, 1, kLastFoodIndex - 1,
-                                           kLastFoodIndex, kFoodCount, kFoodCount + 1, kMax - 1, kMax};
+constexpr std::int32_t kExtremeStarts[] = {
+    kMin,           kMin + 1,   -kFoodCount,    -2,       -1,  0, 1, kLastFoodIndex - 1,
+    kLastFoodIndex, kFoodCount, kFoodCount + 1, kMax - 1, kMax};
 // Units worth reaching in one byte: letters the upper-casing may touch, the
 // record's apostrophe, surrogates of both kinds and non-characters.
-constexpr char16_t kNotableUnits[15] = {u'ö', u'Ö', u'ÿ', u'Ÿ', u'’', u'€', u'š', 0xD800,
+constexpr char16_t kNotableUnits[15] = {u'ö',   u'Ö',   u'ÿ',   u'Ÿ',   u'’',   u'€',   u'š', 0xD800,
                                         0xDBFF, 0xDC00, 0xDFFF, 0xFFFF, 0xFFFE, 0x0100, u'ß'};
 
 class Reader {
-public:
+  public:
     Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     bool AtEnd() const { return at_ >= size_; }
     std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
@@ -31,7 +32,7 @@ public:
         return word;
     }
 
-private:
+  private:
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t at_ = 0;
@@ -39,20 +40,29 @@ private:
 
 std::int32_t DecodeStart(int form, Reader& in) {
     switch (form) {
-        case 1: return in.Byte();
-        case 2: return kLastFoodIndex - in.Byte();
-        case 3: return 9 * in.Byte();
-        case 4: return kExtremeStarts[in.Byte() % std::size(kExtremeStarts)];
-        case 5: return -1 - in.Byte();
-        default: return static_cast<std::int32_t>(in.Word());
+        case 1:
+            return in.Byte();
+        case 2:
+            return kLastFoodIndex - in.Byte();
+        case 3:
+            return 9 * in.Byte();
+        case 4:
+            return kExtremeStarts[in.Byte() % std::size(kExtremeStarts)];
+        case 5:
+            return -1 - in.Byte();
+        default:
+            return static_cast<std::int32_t>(in.Word());
     }
 }
 
 std::size_t DecodeRepeats(int form, Reader& in) {
     switch (form) {
-        case 1: return std::size_t{in.Byte()} + 1;
-        case 2: return 64 * (std::size_t{in.Byte()} + 1);
-        default: return 1;
+        case 1:
+            return std::size_t{in.Byte()} + 1;
+        case 2:
+            return 64 * (std::size_t{in.Byte()} + 1);
+        default:
+            return 1;
     }
 }
 

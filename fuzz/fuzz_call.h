@@ -34,15 +34,13 @@ inline constexpr std::size_t kMaxTextUnits = std::size_t{1} << 14;
 FuzzCall DecodeCall(const std::uint8_t* data, std::size_t size);
 
 // Aborts with the call, the answer and the expected answer when they differ.
-void CheckAnswer(const char* export_name, const FuzzCall& call, const char16_t* answer,
-                 const std::u16string& expected);
+void CheckAnswer(const char* export_name, const FuzzCall& call, const char16_t* answer, const std::u16string& expected);
 
 using Search = const char16_t* (*)(const char16_t*, std::int32_t);
 using SearchModel = std::u16string (*)(const char16_t*, std::int32_t);
 
 // One input through a search export: the answer must be the model's, and the
 // caller's text must be as it was.
-void CheckSearch(const char* export_name, Search search, SearchModel model, const std::uint8_t* data,
-                 std::size_t size);
+void CheckSearch(const char* export_name, Search search, SearchModel model, const std::uint8_t* data, std::size_t size);
 
 }  // namespace kelvoran::fuzz

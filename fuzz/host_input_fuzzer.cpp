@@ -35,7 +35,9 @@ using namespace kelvoran::host;
 std::optional<std::u32string> PlainUtf8(std::string_view bytes) {
     std::u32string out;
     std::size_t i = 0;
-    auto byte = [&](std::size_t k) { return k < bytes.size() ? static_cast<unsigned>(static_cast<unsigned char>(bytes[k])) : 0x100u; };
+    auto byte = [&](std::size_t k) {
+        return k < bytes.size() ? static_cast<unsigned>(static_cast<unsigned char>(bytes[k])) : 0x100u;
+    };
     auto in = [](unsigned b, unsigned low, unsigned high) { return b >= low && b <= high; };
     while (i < bytes.size()) {
         const unsigned b0 = byte(i), b1 = byte(i + 1), b2 = byte(i + 2), b3 = byte(i + 3);
@@ -72,7 +74,8 @@ void CheckDecoding(std::string_view bytes) {
         const std::size_t before = i;
         const auto code = NextUtf8(bytes, i);
         if (i <= before || i > bytes.size() || (!code && i != before + 1)) Fail("NextUtf8 step");
-        if (code && PlainUtf8(bytes.substr(before, i - before)) != std::u32string(1, *code)) Fail("NextUtf8 code point");
+        if (code && PlainUtf8(bytes.substr(before, i - before)) != std::u32string(1, *code))
+            Fail("NextUtf8 code point");
     }
     if (plain && steps != plain->size()) Fail("NextUtf8 count");
 }
@@ -132,7 +135,9 @@ void CheckSearch(const std::u32string& text, bool filter, SearchField field, std
     for (std::int32_t i = start < 0 ? 0 : start; i < kelvoran::kFoodCount && !expected; ++i) {
         const ModelRecord& m = Model()[static_cast<std::size_t>(i)];
         if (field != SearchField::kRecord && !m.split) continue;
-        const std::u32string& haystack = field == SearchField::kName ? m.name : field == SearchField::kCategory ? m.category : m.whole;
+        const std::u32string& haystack = field == SearchField::kName       ? m.name
+                                         : field == SearchField::kCategory ? m.category
+                                                                           : m.whole;
         bool all = true;
         for (const std::u32string& term : terms) all = all && PlainContains(haystack, term);
         if (all) expected = i;
@@ -216,10 +221,12 @@ void CheckSplitter(std::int32_t index, const std::uint8_t* data, std::size_t siz
     // The fields, joined again, are the record.
     WideString joined(fields->category);
     for (const WideView part : {fields->name, fields->portion}) (joined += u',') += part;
-    const std::string figures = "," + std::to_string(fields->kilocalories) + " cal," + std::to_string(fields->kilojoules) + " kJ";
+    const std::string figures =
+        "," + std::to_string(fields->kilocalories) + " cal," + std::to_string(fields->kilojoules) + " kJ";
     for (const char c : figures) joined += static_cast<KelvoranWideChar>(c);
     if (joined != record) Fail("fields do not join to the record");
-    if (fields->kilocalories < 0 || fields->kilocalories > 9999 || fields->kilojoules < 0 || fields->kilojoules > 9999) {
+    if (fields->kilocalories < 0 || fields->kilocalories > 9999 || fields->kilojoules < 0 ||
+        fields->kilojoules > 9999) {
         Fail("figure range");
     }
 }

@@ -18,13 +18,12 @@ const std::u16string kOutOfRange = u"Out of range";
 
 // The one stretch where Windows-1252 differs from Latin-1. The five bytes the
 // code page leaves unassigned stand for the C1 control of the same number.
-constexpr char16_t kUnassigned81 = 0x0081, kUnassigned8D = 0x008D, kUnassigned8F = 0x008F,
-                   kUnassigned90 = 0x0090, kUnassigned9D = 0x009D;
+constexpr char16_t kUnassigned81 = 0x0081, kUnassigned8D = 0x008D, kUnassigned8F = 0x008F, kUnassigned90 = 0x0090,
+                   kUnassigned9D = 0x009D;
 constexpr char16_t kCharactersFrom0x80[32] = {
-    u'€', kUnassigned81, u'‚', u'ƒ', u'„', u'…', u'†', u'‡',
-    u'ˆ', u'‰', u'Š', u'‹', u'Œ', kUnassigned8D, u'Ž', kUnassigned8F,
-    kUnassigned90, u'‘', u'’', u'“', u'”', u'•', u'–', u'—',
-    u'˜', u'™', u'š', u'›', u'œ', kUnassigned9D, u'ž', u'Ÿ',
+    u'€', kUnassigned81, u'‚',          u'ƒ', u'„',          u'…',          u'†', u'‡',          u'ˆ', u'‰', u'Š',
+    u'‹', u'Œ',          kUnassigned8D, u'Ž', kUnassigned8F, kUnassigned90, u'‘', u'’',          u'“', u'”', u'•',
+    u'–', u'—',          u'˜',          u'™', u'š',          u'›',          u'œ', kUnassigned9D, u'ž', u'Ÿ',
 };
 
 char16_t CharacterOf(unsigned char byte) {
@@ -51,11 +50,16 @@ char16_t CapitalOf(char16_t c) {
     if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - u'a' + u'A');
     if (c >= u'à' && c <= u'þ' && c != u'÷') return static_cast<char16_t>(c - u'à' + u'À');
     switch (c) {
-        case u'š': return u'Š';
-        case u'œ': return u'Œ';
-        case u'ž': return u'Ž';
-        case u'ÿ': return u'Ÿ';
-        default: return c;  // ß, µ and ƒ have no capital in the code page
+        case u'š':
+            return u'Š';
+        case u'œ':
+            return u'Œ';
+        case u'ž':
+            return u'Ž';
+        case u'ÿ':
+            return u'Ÿ';
+        default:
+            return c;  // ß, µ and ƒ have no capital in the code page
     }
 }
 

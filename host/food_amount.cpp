@@ -51,11 +51,16 @@ std::optional<FoodAmount> ParseFoodAmount(std::string_view text) {
     const std::string_view unit = text.substr(i);
     std::uint64_t factor = 1;
     bool volume = false;
-    if (EqualsIgnoringCase(unit, "g")) factor = 1, volume = false;
-    else if (EqualsIgnoringCase(unit, "kg")) factor = 1000, volume = false;
-    else if (EqualsIgnoringCase(unit, "ml")) factor = 1, volume = true;
-    else if (EqualsIgnoringCase(unit, "l")) factor = 1000, volume = true;
-    else return std::nullopt;
+    if (EqualsIgnoringCase(unit, "g"))
+        factor = 1, volume = false;
+    else if (EqualsIgnoringCase(unit, "kg"))
+        factor = 1000, volume = false;
+    else if (EqualsIgnoringCase(unit, "ml"))
+        factor = 1, volume = true;
+    else if (EqualsIgnoringCase(unit, "l"))
+        factor = 1000, volume = true;
+    else
+        return std::nullopt;
     const std::uint64_t micro_units = (whole * kMicro + fraction) * factor;
     if (micro_units == 0 || micro_units > kLargestAmountMicroUnits) return std::nullopt;
     return FoodAmount{micro_units, volume};

@@ -11,7 +11,6 @@ namespace {
 
 constexpr KelvoranWideChar kOutOfRange[] = {'O', 'u', 't', ' ', 'o', 'f', ' ', 'r', 'a', 'n', 'g', 'e', 0};
 
-
 char ByteOf(char32_t c) { return static_cast<char>(c < 0xFF ? c : 0xFF); }
 
 // How often a byte occurs in folded English food records, roughly: higher is more often.
@@ -117,8 +116,10 @@ ForgivingSearch::ForgivingSearch() {
                 const std::size_t field_end = field_begin + field.size();
                 const auto first = sources_.begin() + static_cast<std::ptrdiff_t>(record.whole.begin);
                 const auto last = sources_.begin() + static_cast<std::ptrdiff_t>(record.whole.end);
-                const auto from = std::partition_point(first, last, [&](const RecordSpan& s) { return s.begin < field_begin; });
-                const auto to = std::partition_point(from, last, [&](const RecordSpan& s) { return s.begin < field_end; });
+                const auto from =
+                    std::partition_point(first, last, [&](const RecordSpan& s) { return s.begin < field_begin; });
+                const auto to =
+                    std::partition_point(from, last, [&](const RecordSpan& s) { return s.begin < field_end; });
                 return FoldRange{static_cast<std::size_t>(from - sources_.begin()),
                                  static_cast<std::size_t>(to - sources_.begin())};
             };
@@ -176,8 +177,10 @@ std::optional<SearchMatch> ForgivingSearch::MatchAt(const SearchQuery& query, st
     const auto range = FieldRange(record, field);
     if (!range) return std::nullopt;
     const std::u32string_view haystack =
-        folded_.empty() ? std::u32string_view() : std::u32string_view(folded_).substr(range->begin, range->end - range->begin);
-    const std::string_view haystack_bytes = std::string_view(folded_bytes_).substr(range->begin, range->end - range->begin);
+        folded_.empty() ? std::u32string_view()
+                        : std::u32string_view(folded_).substr(range->begin, range->end - range->begin);
+    const std::string_view haystack_bytes =
+        std::string_view(folded_bytes_).substr(range->begin, range->end - range->begin);
     // Most records hold no term: find them all before anything is allocated.
     std::size_t found[64];
     const std::size_t term_count = query.folded_terms().size();
@@ -234,8 +237,9 @@ std::vector<SearchMatch> ForgivingSearch::All(const SearchQuery& query, std::int
         };
         for (std::size_t at = find(records_[static_cast<std::size_t>(start)].whole.begin);
              at != std::string_view::npos && matches.size() < limit; at = find(at + 1)) {
-            const auto after = std::upper_bound(records_.begin(), records_.end(), at,
-                                                [](std::size_t position, const Record& r) { return position < r.whole.begin; });
+            const auto after =
+                std::upper_bound(records_.begin(), records_.end(), at,
+                                 [](std::size_t position, const Record& r) { return position < r.whole.begin; });
             const auto index = static_cast<std::int32_t>(after - records_.begin()) - 1;
             if (auto match = MatchAt(query, index, field)) {
                 matches.push_back(std::move(*match));

@@ -84,8 +84,7 @@ class ForgivingSearch {
     std::optional<SearchMatch> First(const SearchQuery& query, std::int32_t start,
                                      SearchField field = SearchField::kRecord) const;
     // Every record at or after start that matches, in index order, at most limit of them.
-    std::vector<SearchMatch> All(const SearchQuery& query, std::int32_t start,
-                                 SearchField field = SearchField::kRecord,
+    std::vector<SearchMatch> All(const SearchQuery& query, std::int32_t start, SearchField field = SearchField::kRecord,
                                  std::size_t limit = static_cast<std::size_t>(-1)) const;
 
   private:
@@ -106,7 +105,7 @@ class ForgivingSearch {
     // The character of its record that unit position of folded_ folds.
     RecordSpan SourceOf(const Record& record, std::size_t position) const;
 
-    WideString texts_;                   // every record, one after the other
+    WideString texts_;  // every record, one after the other
     // Every record's fold, one after the other; empty when the compiled-in folds are used, which
     // are ASCII, so that their bytes are the units.
     std::u32string folded_;

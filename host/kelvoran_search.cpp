@@ -29,10 +29,14 @@ void WriteCut(const kelvoran::host::WideString& units, KelvoranWideChar* out, st
 std::int32_t ProblemCode(kelvoran::host::MealProblem problem) {
     using kelvoran::host::MealProblem;
     switch (problem) {
-        case MealProblem::kNone: return KELVORAN_MEAL_SUMMED;
-        case MealProblem::kNoAmount: return KELVORAN_MEAL_NO_AMOUNT;
-        case MealProblem::kAmountOutOfRange: return KELVORAN_MEAL_AMOUNT_OUT_OF_RANGE;
-        case MealProblem::kNoDensity: return KELVORAN_MEAL_NO_DENSITY;
+        case MealProblem::kNone:
+            return KELVORAN_MEAL_SUMMED;
+        case MealProblem::kNoAmount:
+            return KELVORAN_MEAL_NO_AMOUNT;
+        case MealProblem::kAmountOutOfRange:
+            return KELVORAN_MEAL_AMOUNT_OUT_OF_RANGE;
+        case MealProblem::kNoDensity:
+            return KELVORAN_MEAL_NO_DENSITY;
         case MealProblem::kNoFood:
         case MealProblem::kNotUtf8:        // UTF-16 in: lone surrogates read as U+FFFD, so never
         case MealProblem::kTotalTooLarge:  // only adding to a Meal gives it
@@ -43,10 +47,17 @@ std::int32_t ProblemCode(kelvoran::host::MealProblem problem) {
 
 bool FieldOf(std::int32_t field, SearchField& out) {
     switch (field) {
-        case KELVORAN_FIELD_RECORD: out = SearchField::kRecord; return true;
-        case KELVORAN_FIELD_NAME: out = SearchField::kName; return true;
-        case KELVORAN_FIELD_CATEGORY: out = SearchField::kCategory; return true;
-        default: return false;
+        case KELVORAN_FIELD_RECORD:
+            out = SearchField::kRecord;
+            return true;
+        case KELVORAN_FIELD_NAME:
+            out = SearchField::kName;
+            return true;
+        case KELVORAN_FIELD_CATEGORY:
+            out = SearchField::kCategory;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -58,10 +69,9 @@ std::int32_t KelvoranRankedSearch(const KelvoranWideChar* text, std::int32_t fro
                                   std::int32_t* indices, std::int32_t capacity) {
     SearchField search_field;
     if (text == nullptr || (indices == nullptr && capacity > 0) || !FieldOf(field, search_field)) return -1;
-    const auto answer = Search().Search(kelvoran::host::Utf16ToUtf32(text),
-                                        {.from = from,
-                                         .limit = static_cast<std::size_t>(std::max(capacity, 0)),
-                                         .field = search_field});
+    const auto answer = Search().Search(
+        kelvoran::host::Utf16ToUtf32(text),
+        {.from = from, .limit = static_cast<std::size_t>(std::max(capacity, 0)), .field = search_field});
     for (std::size_t i = 0; i < answer.matches.size(); ++i) indices[i] = answer.matches[i].index;
     return static_cast<std::int32_t>(answer.total);
 }
@@ -85,7 +95,9 @@ std::int32_t KelvoranSplitRecord(const KelvoranWideChar* record, std::int32_t fi
     const kelvoran::host::WideView text(record);
     const auto split = kelvoran::host::SplitFoodRecord(text);
     if (!split) return 0;
-    const auto offset = [&](kelvoran::host::WideView field) { return static_cast<std::int32_t>(field.data() - record); };
+    const auto offset = [&](kelvoran::host::WideView field) {
+        return static_cast<std::int32_t>(field.data() - record);
+    };
     fields[0] = static_cast<std::int32_t>(split->category.size());
     fields[1] = offset(split->name);
     fields[2] = static_cast<std::int32_t>(split->name.size());
@@ -102,7 +114,8 @@ std::int32_t KelvoranMealRead(const KelvoranWideChar* text, KelvoranMealItem* it
     const kelvoran::host::Meal meal(Search());
     const kelvoran::host::MealItem read = meal.Read(kelvoran::host::Utf16ToUtf8(text));
     kelvoran::host::WideString units;
-    for (const char32_t c : kelvoran::host::Utf8ToUtf32(MealProblemText(read)).value_or(U"")) kelvoran::host::AppendUtf16(units, c);
+    for (const char32_t c : kelvoran::host::Utf8ToUtf32(MealProblemText(read)).value_or(U""))
+        kelvoran::host::AppendUtf16(units, c);
     WriteCut(units, message, capacity);
     *item = KelvoranMealItem{
         .problem = ProblemCode(read.problem),

@@ -27,8 +27,8 @@ extern "C" {
  * the number of matches in all, which may exceed capacity; -1 for a null text,
  * a null indices with a capacity above 0, or an unknown field. An empty text
  * matches every record, in index order. */
-KELVORAN_API int32_t KelvoranRankedSearch(const KelvoranWideChar* text, int32_t from, int32_t field,
-                                          int32_t* indices, int32_t capacity);
+KELVORAN_API int32_t KelvoranRankedSearch(const KelvoranWideChar* text, int32_t from, int32_t field, int32_t* indices,
+                                          int32_t capacity);
 
 /* The words of text that no record holds in any form the ranked search
  * accepts, each followed by a line feed, written to out as a NUL-terminated
@@ -45,11 +45,12 @@ KELVORAN_API int32_t KelvoranUnknownWords(const KelvoranWideChar* text, int32_t 
 KELVORAN_API int32_t KelvoranSplitRecord(const KelvoranWideChar* record, int32_t fields[7]);
 
 /* What keeps a meal's item out of the total (KelvoranMealItem.problem). */
-#define KELVORAN_MEAL_SUMMED 0             /* nothing: the item counts */
-#define KELVORAN_MEAL_NO_AMOUNT 1          /* no amount before or after the food */
+#define KELVORAN_MEAL_SUMMED 0              /* nothing: the item counts */
+#define KELVORAN_MEAL_NO_AMOUNT 1           /* no amount before or after the food */
 #define KELVORAN_MEAL_AMOUNT_OUT_OF_RANGE 2 /* an amount's shape, outside the bounds */
-#define KELVORAN_MEAL_NO_FOOD 3            /* no food, no record at the index, or none found */
-#define KELVORAN_MEAL_NO_DENSITY 4         /* grams of a food per 100 ml (or millilitres of one
+#define KELVORAN_MEAL_NO_FOOD 3             /* no food, no record at the index, or none found */
+#define KELVORAN_MEAL_NO_DENSITY \
+    4 /* grams of a food per 100 ml (or millilitres of one
                                             * per 100 g) with no density known for it */
 
 /* A meal's item as KelvoranMealRead gives it. Amounts are in millionths of a
@@ -64,11 +65,11 @@ typedef struct KelvoranMealItem {
     int32_t message_length;           /* units of the message, the terminator not counted */
     uint32_t kcal_hundred_millionths; /* kcal_whole + kcal_hundred_millionths / 1e8 is exact */
     uint32_t kj_hundred_millionths;
-    uint64_t amount;                  /* the amount as typed */
-    uint64_t record_amount;           /* the amount in the kind of the record's portion */
+    uint64_t amount;        /* the amount as typed */
+    uint64_t record_amount; /* the amount in the kind of the record's portion */
     uint64_t kcal_whole;
     uint64_t kj_whole;
-    uint64_t kcal;                    /* rounded half up */
+    uint64_t kcal; /* rounded half up */
     uint64_t kj;
 } KelvoranMealItem;
 
@@ -83,8 +84,8 @@ typedef struct KelvoranMealItem {
  * not fit; message may be null when capacity is 0. Answers item->problem, or
  * -1 (item untouched) for a null text or item, or a null message with a
  * capacity above 0. */
-KELVORAN_API int32_t KelvoranMealRead(const KelvoranWideChar* text, KelvoranMealItem* item,
-                                      KelvoranWideChar* message, int32_t capacity);
+KELVORAN_API int32_t KelvoranMealRead(const KelvoranWideChar* text, KelvoranMealItem* item, KelvoranWideChar* message,
+                                      int32_t capacity);
 
 /* A meal's total: the exact sum of the energies of the count items that were
  * summed, rounded half up once, so that items of 355.5 and 26.5 kcal (shown as

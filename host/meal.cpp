@@ -157,7 +157,8 @@ void Meal::Resolve(MealItem& item) const {
         return;
     }
     item.in_record_kind = *in_record_kind;
-    item.kilocalories = ExactEnergyOf(item.in_record_kind.amount, static_cast<std::uint32_t>(item.fields->kilocalories));
+    item.kilocalories =
+        ExactEnergyOf(item.in_record_kind.amount, static_cast<std::uint32_t>(item.fields->kilocalories));
     item.kilojoules = ExactEnergyOf(item.in_record_kind.amount, static_cast<std::uint32_t>(item.fields->kilojoules));
 }
 
@@ -184,7 +185,8 @@ std::string MealProblemText(const MealItem& item, const QuoteText& quote_text) {
         case MealProblem::kNotUtf8:
             return "not valid UTF-8";
         case MealProblem::kNoAmount:
-            return "no amount in " + quote(item.food_text) + ": give one as 150g, 330 ml, 1.5kg or 2l, before or after the food";
+            return "no amount in " + quote(item.food_text) +
+                   ": give one as 150g, 330 ml, 1.5kg or 2l, before or after the food";
         case MealProblem::kAmountOutOfRange:
             return "amount " + quote(item.amount_text) + " out of range: " + FoodAmountBounds();
         case MealProblem::kNoFood:

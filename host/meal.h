@@ -28,23 +28,23 @@ namespace kelvoran::host {
 
 enum class MealProblem {
     kNone,
-    kNoAmount,         // no amount before or after the food
-    kAmountOutOfRange, // an amount's shape, outside ParseFoodAmount's bounds
-    kNoFood,           // no food given, no record at the index, or nothing the search finds
-    kNoDensity,        // an amount of the other kind, for a record the data gives no density
-    kNotUtf8,          // the item is not well-formed UTF-8
-    kTotalTooLarge,    // the total would no longer fit in 64 bits
+    kNoAmount,          // no amount before or after the food
+    kAmountOutOfRange,  // an amount's shape, outside ParseFoodAmount's bounds
+    kNoFood,            // no food given, no record at the index, or nothing the search finds
+    kNoDensity,         // an amount of the other kind, for a record the data gives no density
+    kNotUtf8,           // the item is not well-formed UTF-8
+    kTotalTooLarge,     // the total would no longer fit in 64 bits
 };
 
 struct MealItem {
     std::size_t position = 0;  // 1 for a meal's first item; set when added to a Meal
     MealProblem problem = MealProblem::kNone;
-    std::string amount_text;   // as typed ("330 ml"); empty when none was found
-    std::string food_text;     // as typed ("coca cola", "1043")
-    FoodAmount amount;         // as typed
-    std::int32_t index = -1;   // the record, once known
-    bool by_index = false;     // the food was given as an index
-    WideView record;           // the record's text, owned by the search; empty until known
+    std::string amount_text;  // as typed ("330 ml"); empty when none was found
+    std::string food_text;    // as typed ("coca cola", "1043")
+    FoodAmount amount;        // as typed
+    std::int32_t index = -1;  // the record, once known
+    bool by_index = false;    // the food was given as an index
+    WideView record;          // the record's text, owned by the search; empty until known
     std::optional<FoodFields> fields;
     RecordAmount in_record_kind;  // the amount in the kind of the record's portion
     ExactEnergy kilocalories;

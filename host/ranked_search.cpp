@@ -18,13 +18,12 @@ enum class Field : std::uint8_t { kName, kCategory };
 // How a search word matched a record word, best first.
 enum class Kind : std::uint8_t { kExact, kForm, kPrefix, kTypo };
 
-
 // Whether a folded code point belongs to a word; punctuation and symbols part words.
 bool IsWordCharacter(char32_t c) {
     if (c < 0x80) return (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9');
-    if (c <= 0xBF || c == 0xD7 || c == 0xF7) return false;          // Latin-1 punctuation and signs
+    if (c <= 0xBF || c == 0xD7 || c == 0xF7) return false;                           // Latin-1 punctuation and signs
     if ((c >= 0x2000 && c <= 0x2BFF) || (c >= 0x2E00 && c <= 0x2E7F)) return false;  // punctuation, symbols
-    if (c >= 0x3000 && c <= 0x303F) return false;                    // CJK punctuation
+    if (c >= 0x3000 && c <= 0x303F) return false;                                    // CJK punctuation
     return c != 0xFFFD;
 }
 
@@ -106,8 +105,9 @@ std::vector<Token> SplitRecordField(WideView record, WideView field, bool camel_
         const char32_t c = NextUtf16(field, i);
         points.push_back({c, offset + begin, offset + i});
     }
-    return SplitWords(points.size(), [&](std::size_t i) { return std::tuple(points[i].c, points[i].begin, points[i].end); },
-                      camel_case);
+    return SplitWords(
+        points.size(), [&](std::size_t i) { return std::tuple(points[i].c, points[i].begin, points[i].end); },
+        camel_case);
 }
 
 std::uint32_t LettersOf(std::u32string_view word) {
@@ -138,8 +138,8 @@ struct RankedSearch::Index {
 
     TermView term(std::uint32_t t) const {
         const IndexTerm& term = data.terms[t];
-        return {data.pool.substr(term.text, term.text_size),
-                data.pool.substr(term.singular, term.singular_size), term.letters, term.singular_letters};
+        return {data.pool.substr(term.text, term.text_size), data.pool.substr(term.singular, term.singular_size),
+                term.letters, term.singular_letters};
     }
     // The index of the term with this text, if there is one.
     std::optional<std::uint32_t> Find(std::u32string_view text) const {
@@ -213,8 +213,9 @@ RankedSearch::RankedSearch() : index_(CompiledIndexFor(forgiving_)), index_is_co
                     record, field == Field::kName ? fields->name : fields->category, field == Field::kCategory);
                 for (std::size_t t = 0; t < tokens.size() && count < 255; ++t, ++count) {
                     tokens[t].folded.resize(std::min<std::size_t>(tokens[t].folded.size(), 127));
-                    index->words.push_back({static_cast<std::uint16_t>(tokens[t].begin), static_cast<std::uint16_t>(tokens[t].end),
-                                            static_cast<std::uint8_t>(field), static_cast<std::uint8_t>(t),
+                    index->words.push_back({static_cast<std::uint16_t>(tokens[t].begin),
+                                            static_cast<std::uint16_t>(tokens[t].end), static_cast<std::uint8_t>(field),
+                                            static_cast<std::uint8_t>(t),
                                             static_cast<std::uint8_t>(tokens[t].optional ? 1 : 0)});
                     const auto word = static_cast<std::uint8_t>(count);
                     const auto record_index = static_cast<std::uint16_t>(r);
@@ -329,13 +330,15 @@ std::string RankedSearch::CompiledIndexSource() const {
     const std::u32string_view pool = index_->data.pool;
     const bool ascii = std::all_of(pool.begin(), pool.end(), [](char32_t c) { return c < 0x80; });
     if (!folds || !ascii) {
-        return out + "// These records cannot be compiled in: the searches index them when they start.\n"
-                     "const SearchIndexData* CompiledSearchIndex() { return nullptr; }\n\n}  // namespace kelvoran::host\n";
+        return out +
+               "// These records cannot be compiled in: the searches index them when they start.\n"
+               "const SearchIndexData* CompiledSearchIndex() { return nullptr; }\n\n}  // namespace kelvoran::host\n";
     }
     const SearchIndexData& d = index_->data;
     const auto list = [](std::span<const std::uint32_t> ids) {
         std::string text = "{";
-        for (std::size_t i = 0; i < ids.size(); ++i) text += (i % 16 == 0 ? "\n    " : " ") + std::to_string(ids[i]) + ",";
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            text += (i % 16 == 0 ? "\n    " : " ") + std::to_string(ids[i]) + ",";
         return text + "\n}";
     };
     out += "namespace {\n\n";
@@ -357,24 +360,27 @@ std::string RankedSearch::CompiledIndexSource() const {
     out += ArrayOf<IndexRecord>("IndexRecord", "kRecords", d.records, [](const IndexRecord& r) {
         return Numbers({r.first_word, r.word_count, r.first_name_word});
     });
-    const std::pair<const char*, std::span<const std::uint32_t>> lists[] = {
-        {"kTermsByStart", d.terms_by_start},   {"kFirstOfStart", d.first_of_start},   {"kWordsByLength", d.words_by_length},
-        {"kFirstOfLength", d.first_of_length}, {"kTermsByText", d.terms_by_text}};
-    for (const auto& [name, ids] : lists) out += "constexpr std::uint32_t " + std::string(name) + "[] = " + list(ids) + ";\n";
+    const std::pair<const char*, std::span<const std::uint32_t>> lists[] = {{"kTermsByStart", d.terms_by_start},
+                                                                            {"kFirstOfStart", d.first_of_start},
+                                                                            {"kWordsByLength", d.words_by_length},
+                                                                            {"kFirstOfLength", d.first_of_length},
+                                                                            {"kTermsByText", d.terms_by_text}};
+    for (const auto& [name, ids] : lists)
+        out += "constexpr std::uint32_t " + std::string(name) + "[] = " + list(ids) + ";\n";
     out += "\nconstexpr SearchIndexData kIndex{" + std::to_string(d.record_count) + ", " +
            std::to_string(d.records_checksum) + "ull,\n    {kFolded, sizeof kFolded - 1}, kFoldedRecords,\n" +
            "    {kPool, sizeof kPool - 1}, kTerms, kOccurrences, kWords, kRecords,\n" +
            "    kTermsByStart, kFirstOfStart, kWordsByLength, kFirstOfLength, kTermsByText};\n\n";
-    return out + "}  // namespace\n\nconst SearchIndexData* CompiledSearchIndex() { return &kIndex; }\n\n"
-                 "}  // namespace kelvoran::host\n";
+    return out +
+           "}  // namespace\n\nconst SearchIndexData* CompiledSearchIndex() { return &kIndex; }\n\n"
+           "}  // namespace kelvoran::host\n";
 }
 
 std::size_t RankedSearch::index_bytes() const {
     const SearchIndexData& d = index_->data;
-    return d.pool.size() * sizeof(char32_t) + d.terms.size_bytes() + d.occurrences.size_bytes() +
-           d.words.size_bytes() + d.records.size_bytes() + d.terms_by_start.size_bytes() +
-           d.first_of_start.size_bytes() + d.words_by_length.size_bytes() + d.first_of_length.size_bytes() +
-           d.terms_by_text.size_bytes();
+    return d.pool.size() * sizeof(char32_t) + d.terms.size_bytes() + d.occurrences.size_bytes() + d.words.size_bytes() +
+           d.records.size_bytes() + d.terms_by_start.size_bytes() + d.first_of_start.size_bytes() +
+           d.words_by_length.size_bytes() + d.first_of_length.size_bytes() + d.terms_by_text.size_bytes();
 }
 
 namespace {
@@ -385,9 +391,9 @@ struct SearchWord {
     std::uint32_t letters = 0;
     std::uint32_t singular_letters = 0;
     std::vector<std::u32string_view> listed_forms;  // irregular plurals, other spellings
-    std::size_t begin = 0, end = 0;  // code points of the search text
+    std::size_t begin = 0, end = 0;                 // code points of the search text
     bool optional = false;
-    bool last = false;        // may be a prefix whatever its length
+    bool last = false;  // may be a prefix whatever its length
 };
 
 // How word matches a term beginning with its own first letter as typed: the same word, the other
@@ -463,7 +469,7 @@ struct Score {
     std::uint32_t in_name = 0;
     // Whole words (no prefix) first; then 3 the name is the search, 2 the name begins with it, 1 else.
     std::uint32_t exactness = 0;
-    std::uint32_t kinds = 0;      // sum of the kinds: exact words before forms before prefixes
+    std::uint32_t kinds = 0;  // sum of the kinds: exact words before forms before prefixes
     std::uint32_t neighbours = 0;
     std::uint32_t inversions = 0;
     std::uint32_t extra_words = 0;
@@ -472,9 +478,8 @@ struct Score {
 
 bool Ranks(const Score& a, const Score& b) {
     return std::tuple(b.required, b.optional, a.typos, b.in_name, b.exactness, a.kinds, b.neighbours, a.inversions,
-                      a.extra_words, a.index) <
-           std::tuple(a.required, a.optional, b.typos, a.in_name, a.exactness, b.kinds, a.neighbours, b.inversions,
-                      b.extra_words, b.index);
+                      a.extra_words, a.index) < std::tuple(a.required, a.optional, b.typos, a.in_name, a.exactness,
+                                                           b.kinds, a.neighbours, b.inversions, b.extra_words, b.index);
 }
 
 }  // namespace
@@ -485,7 +490,8 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
     const std::int32_t from = std::max(options.from, 0);
     const std::size_t limit = options.limit;
     const auto wanted_field = [&](Field field) {
-        return options.field == SearchField::kRecord || (options.field == SearchField::kName) == (field == Field::kName);
+        return options.field == SearchField::kRecord ||
+               (options.field == SearchField::kName) == (field == Field::kName);
     };
 
     // The search's words, bounded in number and length.
@@ -554,7 +560,8 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
                     const TermView term = index.term(t);
                     if (term.text[0] != first || seen[t] == stamp) continue;
                     // Words of 3 letters or more that match as typed share their second letter too.
-                    if (as_typed && word.folded.size() >= 3 && term.text.size() >= 3 && term.text[1] != word.folded[1]) {
+                    if (as_typed && word.folded.size() >= 3 && term.text.size() >= 3 &&
+                        term.text[1] != word.folded[1]) {
                         continue;
                     }
                     if (const auto found = match(word, term)) add(t, *found);
@@ -603,8 +610,7 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
             }
             return static_cast<std::size_t>(slot_of[static_cast<std::size_t>(record)]) * n;
         };
-        const auto gather = [&](const std::vector<std::vector<std::pair<std::uint32_t, WordMatch>>>& terms,
-                                bool pair) {
+        const auto gather = [&](const std::vector<std::vector<std::pair<std::uint32_t, WordMatch>>>& terms, bool pair) {
             for (std::size_t j = 0; j < n; ++j) {
                 for (const auto& [t, match] : terms[j]) {
                     const IndexTerm& term = data.terms[t];

@@ -23,8 +23,8 @@ struct IndexTerm {
     std::uint32_t singular;  // in the pool
     std::uint8_t text_size;
     std::uint8_t singular_size;
-    std::uint8_t joined;  // 1 for two words run together ("hashbrowns")
-    std::uint32_t letters;           // of text: a set of code points modulo 32
+    std::uint8_t joined;    // 1 for two words run together ("hashbrowns")
+    std::uint32_t letters;  // of text: a set of code points modulo 32
     std::uint32_t singular_letters;
     std::uint32_t first_occurrence;  // in occurrences
     std::uint32_t occurrence_count;

@@ -3,12 +3,12 @@
 // through FoodPicker. See host/text_fold_table.h for why that table gives the same answers.
 //
 //     kelvoran_text_fold_table_gen OUTPUT
+#include <utf8proc.h>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <set>
 #include <string>
-#include <utf8proc.h>
 #include <vector>
 
 #include "host/folded_record_alphabet.h"
@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
         if (i % 12 == 11 || i + 1 == pool.size()) out << "\n";
     }
     out << "};\nconstexpr FoldString kFoldStrings[] = {\n";
-    for (const FoldString& s : strings) out << "    {" << Hex(s.code_point) << ", " << s.offset << ", " << s.length << "},\n";
+    for (const FoldString& s : strings)
+        out << "    {" << Hex(s.code_point) << ", " << s.offset << ", " << s.length << "},\n";
     out << "};\n";
     return out ? 0 : 1;
 }

@@ -50,8 +50,8 @@ void AppendSearchFold(char32_t code_point, std::u32string& folded) {
     if (count > static_cast<utf8proc_ssize_t>(buffer.size())) {  // no code point needs this today
         larger.resize(static_cast<std::size_t>(count));
         boundclass = 0;
-        count = utf8proc_decompose_char(static_cast<utf8proc_int32_t>(code_point), larger.data(), count,
-                                        kFoldOptions, &boundclass);
+        count = utf8proc_decompose_char(static_cast<utf8proc_int32_t>(code_point), larger.data(), count, kFoldOptions,
+                                        &boundclass);
         parts = larger.data();
     }
     if (count < 0) {  // utf8proc refuses nothing it was given a scalar value for; keep the text whole anyway

@@ -11,20 +11,20 @@ namespace {
 
 // Plural and singular of the irregular nouns a food list holds or a searcher may type.
 constexpr std::pair<std::u32string_view, std::u32string_view> kIrregularPlurals[] = {
-    {U"loaves", U"loaf"},     {U"halves", U"half"},         {U"leaves", U"leaf"},    {U"knives", U"knife"},
-    {U"calves", U"calf"},     {U"shelves", U"shelf"},       {U"wolves", U"wolf"},    {U"geese", U"goose"},
-    {U"mice", U"mouse"},      {U"teeth", U"tooth"},         {U"feet", U"foot"},      {U"children", U"child"},
-    {U"men", U"man"},         {U"women", U"woman"},         {U"oxen", U"ox"},        {U"cacti", U"cactus"},
-    {U"fungi", U"fungus"},    {U"octopi", U"octopus"},      {U"octopuses", U"octopus"},
-    {U"potatoes", U"potato"}, {U"tomatoes", U"tomato"},     {U"mangoes", U"mango"},  {U"dice", U"die"},
+    {U"loaves", U"loaf"},     {U"halves", U"half"},    {U"leaves", U"leaf"},       {U"knives", U"knife"},
+    {U"calves", U"calf"},     {U"shelves", U"shelf"},  {U"wolves", U"wolf"},       {U"geese", U"goose"},
+    {U"mice", U"mouse"},      {U"teeth", U"tooth"},    {U"feet", U"foot"},         {U"children", U"child"},
+    {U"men", U"man"},         {U"women", U"woman"},    {U"oxen", U"ox"},           {U"cacti", U"cactus"},
+    {U"fungi", U"fungus"},    {U"octopi", U"octopus"}, {U"octopuses", U"octopus"}, {U"potatoes", U"potato"},
+    {U"tomatoes", U"tomato"}, {U"mangoes", U"mango"},  {U"dice", U"die"},
 };
 
 // Spellings of one word, British beside American, beyond what one or two typos join.
 constexpr std::pair<std::u32string_view, std::u32string_view> kSpellingVariants[] = {
-    {U"doughnut", U"donut"},   {U"doughnuts", U"donuts"}, {U"kebab", U"kabob"},     {U"kebabs", U"kabobs"},
-    {U"ketchup", U"catsup"},   {U"yoghurt", U"yogurt"},   {U"yoghurts", U"yogurts"}, {U"chilli", U"chili"},
-    {U"chillies", U"chilies"}, {U"whisky", U"whiskey"},   {U"mould", U"mold"},       {U"racquet", U"racket"},
-    {U"aluminium", U"aluminum"}, {U"moussaka", U"musaka"}, {U"sulphur", U"sulfur"},  {U"hummus", U"houmous"},
+    {U"doughnut", U"donut"},     {U"doughnuts", U"donuts"}, {U"kebab", U"kabob"},      {U"kebabs", U"kabobs"},
+    {U"ketchup", U"catsup"},     {U"yoghurt", U"yogurt"},   {U"yoghurts", U"yogurts"}, {U"chilli", U"chili"},
+    {U"chillies", U"chilies"},   {U"whisky", U"whiskey"},   {U"mould", U"mold"},       {U"racquet", U"racket"},
+    {U"aluminium", U"aluminum"}, {U"moussaka", U"musaka"},  {U"sulphur", U"sulfur"},   {U"hummus", U"houmous"},
 };
 
 constexpr std::u32string_view kConnectors[] = {U"and", U"&", U"n", U"plus"};
@@ -135,7 +135,8 @@ std::size_t BoundedEditDistance(std::u32string_view a, std::u32string_view b, st
         if (i <= bound) row[0] = static_cast<std::uint8_t>(i);
         std::size_t row_best = too_far;
         for (std::size_t j = from; j <= to; ++j) {
-            std::size_t best = std::min<std::size_t>(up[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1), std::min(up[j], row[j - 1]) + 1u);
+            std::size_t best =
+                std::min<std::size_t>(up[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1), std::min(up[j], row[j - 1]) + 1u);
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
                 best = std::min<std::size_t>(best, rows[before][j - 2] + 1u);
             }

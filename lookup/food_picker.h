@@ -46,19 +46,19 @@
 
 #ifdef _WIN32
 typedef wchar_t KelvoranWideChar; /* 16-bit on Windows */
-#  ifdef KELVORAN_BUILDING
-#    define KELVORAN_API /* exported through the module-definition file */
-#  else
-#    define KELVORAN_API __declspec(dllimport)
-#  endif
+#ifdef KELVORAN_BUILDING
+#define KELVORAN_API /* exported through the module-definition file */
 #else
-#  ifdef __cplusplus
+#define KELVORAN_API __declspec(dllimport)
+#endif
+#else
+#ifdef __cplusplus
 typedef char16_t KelvoranWideChar;
-#  else
-#    include <uchar.h>
+#else
+#include <uchar.h>
 typedef char16_t KelvoranWideChar;
-#  endif
-#  define KELVORAN_API __attribute__((visibility("default")))
+#endif
+#define KELVORAN_API __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus

@@ -71,7 +71,7 @@ std::int32_t ScanRecords(TermTable& terms, const TermLengths& lengths, int term_
 
 // Up-cased terms already applied, so that a repeated term costs no new scan.
 class RecentTerms {
-public:
+  public:
     bool Seen(const char* term) const {
         for (int i = 0; i < count_; ++i) {
             if (std::strcmp(terms_[i], term) == 0) return true;
@@ -84,7 +84,7 @@ public:
         if (count_ < kRecentTerms) ++count_;
     }
 
-private:
+  private:
     Term terms_[kRecentTerms];
     int count_ = 0;
     int next_ = 0;

@@ -34,8 +34,8 @@ int AnsiToWide(const char* source, int source_length, WideChar* destination, int
 char* UpperCaseAnsi(char* text, std::size_t length, std::size_t room);
 // The first occurrence of needle in haystack, or null; a needle longer than
 // the haystack is found nowhere.
-const char* FindAnsi(const char* haystack, std::size_t haystack_length, std::size_t haystack_room,
-                     const char* needle, std::size_t needle_length);
+const char* FindAnsi(const char* haystack, std::size_t haystack_length, std::size_t haystack_room, const char* needle,
+                     std::size_t needle_length);
 // Writes value in the radix, with a '-' for negative values; gives buffer.
 char* IntegerToAnsi(int value, char* buffer, int radix);
 
@@ -48,5 +48,5 @@ WideChar* AppendWide(WideChar* destination, std::size_t destination_length, cons
 }  // namespace kelvoran::platform
 
 #ifndef KELVORAN_CORE_LIBRARY_ROUTINES
-#  include "platform/portable/inline_text_routines.h"
+#include "platform/portable/inline_text_routines.h"
 #endif

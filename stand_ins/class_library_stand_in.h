@@ -8,9 +8,9 @@
 #include "module_shell/windows/class_library.h"
 
 #ifdef KELVORAN_CLASS_LIBRARY_STAND_IN
-#  define KELVORAN_STAND_IN_QUERY extern "C" __declspec(dllexport)
+#define KELVORAN_STAND_IN_QUERY extern "C" __declspec(dllexport)
 #else
-#  define KELVORAN_STAND_IN_QUERY extern "C" __declspec(dllimport)
+#define KELVORAN_STAND_IN_QUERY extern "C" __declspec(dllimport)
 #endif
 
 namespace kelvoran::stand_in {

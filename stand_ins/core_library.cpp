@@ -19,8 +19,8 @@ std::size_t __cdecl CoreWideLength(const kelvoran::WideChar* text) { return std:
 int __stdcall CoreWideToAnsi(unsigned code_page, unsigned long flags, const kelvoran::WideChar* source,
                              int source_length, char* destination, int capacity, const char* default_character,
                              int* used_default) {
-    return WideCharToMultiByte(code_page, flags | WC_NO_BEST_FIT_CHARS, source, source_length, destination,
-                               capacity, default_character, used_default);
+    return WideCharToMultiByte(code_page, flags | WC_NO_BEST_FIT_CHARS, source, source_length, destination, capacity,
+                               default_character, used_default);
 }
 
 // Upper-casing as the ANSI code page knows it, so 0xF6 becomes 0xD6 in Windows-1252.

@@ -22,15 +22,18 @@ struct BadInput {
     Lookup lookup;
     std::optional<host::WideString> text;  // none: a null pointer (ignored by FoodPicker)
     std::int32_t start;
-    std::string answer;                     // UTF-8
+    std::string answer;  // UTF-8
 };
 
 inline const KelvoranWideChar* Call(const BadInput& input) {
     const KelvoranWideChar* text = input.text ? input.text->c_str() : nullptr;
     switch (input.lookup) {
-        case Lookup::kFoodPicker: return FoodPicker(input.start);
-        case Lookup::kFoodPickerText: return FoodPickerText(text, input.start);
-        case Lookup::kFoodPickerFilter: return FoodPickerFilter(text, input.start);
+        case Lookup::kFoodPicker:
+            return FoodPicker(input.start);
+        case Lookup::kFoodPickerText:
+            return FoodPickerText(text, input.start);
+        case Lookup::kFoodPickerFilter:
+            return FoodPickerFilter(text, input.start);
     }
     return nullptr;
 }
@@ -121,8 +124,7 @@ inline const std::vector<BadInput>& BadInputs() {
             {"20 ';'", L::kFoodPickerFilter, repeat(u";", 20), 100, hit(100)},
             {"21 ';'", L::kFoodPickerFilter, repeat(u";", 21), 101, hit(101)},
             {"3000 ';'", L::kFoodPickerFilter, repeat(u";", 3000), 1500, hit(1500)},
-            {"1 MB of ';'", L::kFoodPickerFilter, repeat(u";", kMegabyteUnits), kLastFoodIndex,
-             hit(kLastFoodIndex)},
+            {"1 MB of ';'", L::kFoodPickerFilter, repeat(u";", kMegabyteUnits), kLastFoodIndex, hit(kLastFoodIndex)},
             {"1 MB of ';' from the smallest start", L::kFoodPickerFilter, repeat(u";", kMegabyteUnits), kMin, hit(0)},
             {"1 MB of ';' past the end", L::kFoodPickerFilter, repeat(u";", kMegabyteUnits), kFoodCount, not_found},
         };

@@ -16,7 +16,8 @@ std::string Table(const std::vector<Column>& columns, const std::vector<std::vec
     std::FILE* file = std::tmpfile();
     {
         kelvoran::cli::Output out(file);
-        const auto writer = kelvoran::cli::TableWriter(out, columns, kelvoran::cli::FittingWidths(columns, rows), false);
+        const auto writer =
+            kelvoran::cli::TableWriter(out, columns, kelvoran::cli::FittingWidths(columns, rows), false);
         for (const auto& row : rows) writer->Write(row);
         out.Flush();
     }
@@ -31,7 +32,7 @@ Cell Text(std::string text) { return Cell{std::move(text), false, {}}; }
 
 TEST(CommandTable, AlignsByDisplayWidth) {
     const std::vector<Column> columns = {{"text", "text", false}, {"n", "n", true}};
-    EXPECT_EQ(Table(columns, {{Text("\u98DF\u54C1"), Text("1")},      // two wide characters: four columns
+    EXPECT_EQ(Table(columns, {{Text("\u98DF\u54C1"), Text("1")},     // two wide characters: four columns
                               {Text("e\u0301te\u0301"), Text("2")},  // combining marks take none
                               {Text("abcd"), Text("3")}}),
               "text  n\n"

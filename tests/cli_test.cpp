@@ -1,29 +1,29 @@
 // The kelvoran command end to end: the built binary, its output, messages and exit status.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
-#include <termios.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <string>
 #include <csignal>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
-#include <optional>
-#include <tuple>
+#include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
-#include "food_data/food_facts.h"
 #include "answers.h"
 #include "food_data/food_catalogue.h"
+#include "food_data/food_facts.h"
 #include "host/text_fold.h"
 #include "host/utf.h"
 #include "plain_scan.h"
@@ -77,7 +77,8 @@ Outcome Run(const Invocation& run) {
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string_view variable = *e;
         const std::string_view name = variable.substr(0, variable.find('=') + 1);
-        const bool replaced = std::ranges::any_of(run.environment, [&](const std::string& v) { return v.starts_with(name); });
+        const bool replaced =
+            std::ranges::any_of(run.environment, [&](const std::string& v) { return v.starts_with(name); });
         if (name != "NO_COLOR=" && !replaced) environment.emplace_back(variable);
     }
     environment.insert(environment.end(), run.environment.begin(), run.environment.end());
@@ -107,10 +108,13 @@ Outcome Run(const Invocation& run) {
     for (const int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
         posix_spawn_file_actions_addclose(&actions, fd);
     }
-    for (const auto& [redirect, fd, flags] : {std::tuple{&run.stdin_from, 0, O_RDONLY}, {&run.stdout_to, 1, O_WRONLY}}) {
+    for (const auto& [redirect, fd, flags] :
+         {std::tuple{&run.stdin_from, 0, O_RDONLY}, {&run.stdout_to, 1, O_WRONLY}}) {
         if (!*redirect) continue;
-        if ((*redirect)->closed) posix_spawn_file_actions_addclose(&actions, fd);
-        else posix_spawn_file_actions_addopen(&actions, fd, (*redirect)->path.c_str(), flags, 0);
+        if ((*redirect)->closed)
+            posix_spawn_file_actions_addclose(&actions, fd);
+        else
+            posix_spawn_file_actions_addopen(&actions, fd, (*redirect)->path.c_str(), flags, 0);
     }
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, KELVORAN_CLI, &actions, nullptr, argv.data(), envp.data());
@@ -124,9 +128,8 @@ Outcome Run(const Invocation& run) {
 
     Outcome outcome;
     std::size_t written = 0;
-    std::array<pollfd, 3> fds = {{{run.close_output ? -1 : out_pipe[0], POLLIN, 0},
-                                  {err_pipe[0], POLLIN, 0},
-                                  {in_pipe[1], POLLOUT, 0}}};
+    std::array<pollfd, 3> fds = {
+        {{run.close_output ? -1 : out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_pipe[1], POLLOUT, 0}}};
     if (run.input.empty()) {
         close(in_pipe[1]);
         fds[2].fd = -1;
@@ -177,7 +180,9 @@ std::string RawListing(const std::vector<int>& indices) {
     return out;
 }
 
-std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t LineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 // The table's size as the command writes it.
 const std::string kCount = std::to_string(kelvoran::kFoodCount);
@@ -190,14 +195,16 @@ constexpr const char* kUsageLine = "usage: kelvoran {get|find|filter|categories|
 // and where its help is.
 std::string UsageMessage(const std::string& message, const std::vector<std::string>& arguments) {
     const std::pair<std::string, std::string> usages[] = {
-        {"get", "get [options] INDEX..."},       {"find", "find [options] TEXT"}, {"filter", "filter [options] QUERY"},
-        {"categories", "categories [--json|--tsv|--csv]"}, {"sum", "sum [options] ITEM..."}, {"help", "help [COMMAND]"}};
+        {"get", "get [options] INDEX..."},    {"find", "find [options] TEXT"},
+        {"filter", "filter [options] QUERY"}, {"categories", "categories [--json|--tsv|--csv]"},
+        {"sum", "sum [options] ITEM..."},     {"help", "help [COMMAND]"}};
     for (const auto& [command, usage] : usages) {
         if (!arguments.empty() && arguments.front() == command) {
             return "kelvoran: " + message + "\nusage: kelvoran " + usage + "\nSee 'kelvoran " + command + " --help'.\n";
         }
     }
-    return "kelvoran: " + message + "\n" + kUsageLine + "See 'kelvoran --help', or 'kelvoran COMMAND --help' for a command.\n";
+    return "kelvoran: " + message + "\n" + kUsageLine +
+           "See 'kelvoran --help', or 'kelvoran COMMAND --help' for a command.\n";
 }
 
 TEST(KelvoranCommand, PrintsRecordsInEachForm) {
@@ -256,10 +263,12 @@ TEST(KelvoranCommand, ListsExactlyWhatAPlainScanFinds) {
     using kelvoran::testing::PlainFind;
     EXPECT_EQ(RunKelvoran({"find", "e", "--raw", "--exact"}).out, RawListing(PlainFind("e")));
     EXPECT_EQ(RunKelvoran({"find", "e", "--raw", "--order", "index"}).out, RawListing(PlainFind("e")));
-    EXPECT_EQ(RunKelvoran({"find", "JUICE", "--raw", "--from", "-5", "--order", "index"}).out, RawListing(PlainFind("juice")));
+    EXPECT_EQ(RunKelvoran({"find", "JUICE", "--raw", "--from", "-5", "--order", "index"}).out,
+              RawListing(PlainFind("juice")));
     EXPECT_EQ(RunKelvoran({"filter", "juice;apple;", "--raw"}).out, RawListing(PlainFilter("juice;apple;")));
     // With --lenient, text after the last ';' is no term, as for the library.
-    EXPECT_EQ(RunKelvoran({"filter", "raisin;bran;crunch", "--raw", "--lenient"}).out, RawListing(PlainFilter("raisin;bran;")));
+    EXPECT_EQ(RunKelvoran({"filter", "raisin;bran;crunch", "--raw", "--lenient"}).out,
+              RawListing(PlainFilter("raisin;bran;")));
 
     // Both repeated records are listed, each once.
     const Outcome repeated = RunKelvoran({"filter", "raisin bran crunch;", "--raw"});
@@ -280,8 +289,8 @@ TEST(KelvoranCommand, CategoriesFollowTheCatalogue) {
     for (const kelvoran::FoodCategory& c : kelvoran::FoodCatalogue) {
         expected += "{\"category\":\"" + std::string(c.label) + "\",\"first\":" + std::to_string(c.first) +
                     ",\"last\":" + std::to_string(c.last) + ",\"records\":" + std::to_string(c.last - c.first + 1) +
-                    ",\"100g\":" + std::to_string(c.gram_portions) + ",\"100ml\":" +
-                    std::to_string(c.millilitre_portions) + "}\n";
+                    ",\"100g\":" + std::to_string(c.gram_portions) +
+                    ",\"100ml\":" + std::to_string(c.millilitre_portions) + "}\n";
     }
     EXPECT_EQ(json.out, expected);
 
@@ -405,7 +414,10 @@ TEST(KelvoranCommand, SearchesForgivinglyByDefault) {
         {{{"filter", "rosti;potato;", "--raw"}}, RawListing({154}), "", 0},
         // --exact is the library's own search.
         {{{"find", "Pig's", "-e"}}, "", "kelvoran: no food contains 'Pig's'\n", 1},
-        {{{"filter", "rosti;potato;", "--exact", "--raw"}}, "", "kelvoran: no food matches the query 'rosti;potato;'\n", 1},
+        {{{"filter", "rosti;potato;", "--exact", "--raw"}},
+         "",
+         "kelvoran: no food matches the query 'rosti;potato;'\n",
+         1},
         {{{"filter", "pig\u2019s;tail;", "--exact", "--raw"}}, RawListing({680}), "", 0},
     });
 }
@@ -419,15 +431,19 @@ TEST(KelvoranCommand, RanksWhatPeopleMeanFirst) {
         {{{"find", "beef tacos with zzqx", "-n1", "--raw"}}, RawListing({1525}), "", 0},
         {{{"find", "beef tacos with zzqx", "-n1"}},
          "index  category      food        portion  kcal   kJ\n 1525  Dishes&Meals  Beef Tacos  100g      215  903\n",
-         "kelvoran: no food holds 'zzqx': the answers hold the other words\n", 0},
+         "kelvoran: no food holds 'zzqx': the answers hold the other words\n",
+         0},
         {{{"find", "beef tacos with zzqx", "-n1", "--csv"}},
-         "rank,index,category,food,portion,kcal,kJ,unknown_words\r\n1,1525,Dishes&Meals,Beef Tacos,100g,215,903,zzqx\r\n",
-         "", 0},
+         "rank,index,category,food,portion,kcal,kJ,unknown_words\r\n1,1525,Dishes&Meals,Beef "
+         "Tacos,100g,215,903,zzqx\r\n",
+         "",
+         0},
         // Highlights are the record words that matched, typos included.
         {{{"find", "aple pie", "-n1", "--color=always"}},
          "index  category    food       portion  kcal   kJ\n"
          "  827  Cakes&Pies  \x1b[1;31mApple\x1b[0m \x1b[1;31mPie\x1b[0m  100g      237  995\n",
-         "", 0},
+         "",
+         0},
     });
     // The ranked answer holds every record the index-ordered listing finds, and counts them.
     for (const char* text : {"apple", "53 cal", "e", "pie"}) {
@@ -447,12 +463,23 @@ TEST(KelvoranCommand, SearchesOneField) {
         {{{"find", "canned", "-k", "name", "-c"}}, "12\n", "", 0},
         {{{"find", "100", "--field", "name", "--raw"}}, RawListing({915}), "", 0},  // not the portions
         {{{"find", "100", "--count"}}, kCount + "\n", "", 0},
-        {{{"find", "muesli", "--field", "category", "--first", "--raw", "--order", "index"}}, RawListing({1399}), "", 0},
+        {{{"find", "muesli", "--field", "category", "--first", "--raw", "--order", "index"}},
+         RawListing({1399}),
+         "",
+         0},
         {{{"find", "(720), pate", "--field=food", "--raw"}}, RawListing({2209}), "", 0},
-        {{{"find", "fruit,canned", "--field", "name", "--order", "index"}}, "", "kelvoran: no food name contains 'fruit,canned'\n", 1},
-        {{{"find", "juicy", "--field", "category", "--order", "index"}}, "", "kelvoran: no category contains 'juicy'\n", 1},
-        {{{"filter", "zzqx;", "--field", "name", "--from", "7"}}, "",
-         "kelvoran: no food name matches the query 'zzqx;' from index 7\n", 1},
+        {{{"find", "fruit,canned", "--field", "name", "--order", "index"}},
+         "",
+         "kelvoran: no food name contains 'fruit,canned'\n",
+         1},
+        {{{"find", "juicy", "--field", "category", "--order", "index"}},
+         "",
+         "kelvoran: no category contains 'juicy'\n",
+         1},
+        {{{"filter", "zzqx;", "--field", "name", "--from", "7"}},
+         "",
+         "kelvoran: no food name matches the query 'zzqx;' from index 7\n",
+         1},
     });
 }
 
@@ -462,32 +489,40 @@ TEST(KelvoranCommand, AddsTheEnergyOfAnAmount) {
     ExpectOutcomes({
         {{{"get", "1043", "--amount", "330ml", "--json"}},
          R"({"index":1043,"category":"(Fruit)Juices","food":"Apple Juice","portion":"100ml","kcal":46,"kJ":193,)"
-         R"("amount":"330ml","amount_kcal":152,"amount_kJ":637})" "\n",  // 151.8 and 636.9
-         "", 0},
+         R"("amount":"330ml","amount_kcal":152,"amount_kJ":637})"
+         "\n",  // 151.8 and 636.9
+         "",
+         0},
         {{{"get", "0", "1043", "1044", "--amount", "250g"}},
          "index  category       food                          portion  kcal   kJ  kcal/250g  kJ/250g\n"
          "    0  CannedFruit    Applesauce                    100g       62  260        155      650\n"
          " 1043  (Fruit)Juices  Apple Juice                   100ml      46  193\n"
          " 1044  (Fruit)Juices  Apple Juice from Concentrate  100ml      47  197\n",
-         other_unit, 0},  // said once
+         other_unit,
+         0},  // said once
         {{{"get", "0", "1043", "-a", "1.5kg", "--csv"}},
          "index,category,food,portion,kcal,kJ,amount,amount_kcal,amount_kJ\r\n"
          "0,CannedFruit,Applesauce,100g,62,260,1.5kg,930,3900\r\n"
          "1043,(Fruit)Juices,Apple Juice,100ml,46,193,1.5kg,,\r\n",
-         "kelvoran: 1.5kg is a mass: records given per 100ml without a density show no energy for it (none is assumed)\n", 0},
+         "kelvoran: 1.5kg is a mass: records given per 100ml without a density show no energy for it (none is "
+         "assumed)\n",
+         0},
         // A mass of a record per 100 ml at its density: 30 g of maple syrup (1.33 g/ml) is 22.556391 ml.
         {{{"get", "1866", "--amount", "30g", "--tsv"}},
          "index\tcategory\tfood\tportion\tkcal\tkJ\tamount\tamount_kcal\tamount_kJ\n"
          "1866\tBakingIngredients\tMaple Syrup\t100ml\t346\t1453\t30g\t78\t328\n",
-         "", 0},
+         "",
+         0},
         {{{"find", "cod liver", "--amount=2 L", "--tsv", "--order", "index"}},
          "index\tcategory\tfood\tportion\tkcal\tkJ\tamount\tamount_kcal\tamount_kJ\n"
          "1751\tOils&Fats\tCod Liver Oil\t100ml\t1000\t4200\t2l\t20000\t84000\n",
-         "", 0},
+         "",
+         0},
         {{{"get", "615", "--amount", "0.001g", "--tsv"}},  // 163 kcal a 100 g: 0.00163 rounds to 0
          "index\tcategory\tfood\tportion\tkcal\tkJ\tamount\tamount_kcal\tamount_kJ\n"
          "615\tMeat\tHam\t100g\t163\t685\t0.001g\t0\t0\n",
-         "", 0},
+         "",
+         0},
     });
 }
 
@@ -500,37 +535,54 @@ TEST(KelvoranCommand, AnswersEachLineOfABatch) {
          "query\tindex\tcategory\tfood\tportion\tkcal\tkJ\n"
          "apple\t0\tCannedFruit\tApplesauce\t100g\t62\t260\n"
          "rosti\t154\tPotatoProducts\tR\u00F6sti\t100g\t138\t580\n",
-         "", 0},
+         "",
+         0},
         {{{"filter", "--file", path, "-n", "1", "--json"}},
-         R"({"query":"juice;apple;","index":1042,"category":"(Fruit)Juices","food":"Apple & Grape","portion":"100ml","kcal":50,"kJ":210})" "\n"
-         "{\"query\":\"rosti;\",\"index\":154,\"category\":\"PotatoProducts\",\"food\":\"R\u00F6sti\",\"portion\":\"100g\","
+         R"({"query":"juice;apple;","index":1042,"category":"(Fruit)Juices","food":"Apple & Grape","portion":"100ml","kcal":50,"kJ":210})"
+         "\n"
+         "{\"query\":\"rosti;\",\"index\":154,\"category\":\"PotatoProducts\",\"food\":\"R\u00F6sti\",\"portion\":"
+         "\"100g\","
          "\"kcal\":138,\"kJ\":580}\n",
-         "", 0},
+         "",
+         0},
         // One table for the batch, as wide as the food table's longest fields, the query last; CR LF
         // ends a line too.
         {{{"find", "-", "--first", "--order", "index"}, "meat,ham,\r\nrosti\n"},
          "index  category                       food                           portion  kcal    kJ  query\n"
          "  615  Meat                           Ham                            100g      163   685  meat,ham,\n"
          "  154  PotatoProducts                 R\u00F6sti                          100g      138   580  rosti\n",
-         "", 0},
+         "",
+         0},
         // A line that is no text is named; every line has its count in its place, and the status says so.
-        {{{"find", "-", "--count", "--order", "index"}, "apple\n\xFF\xFE\nzzqx\nro\xCC\x88sti\n"}, "28\n0\n0\n4\n",
-         "kelvoran: line 2 is not valid UTF-8\n", 2},
-        {{{"find", "-", "--count", "--order", "index"}, std::string("apple\nap\0ple\n", 13)}, "28\n0\n",
-         "kelvoran: line 2 holds a NUL character\n", 2},
+        {{{"find", "-", "--count", "--order", "index"}, "apple\n\xFF\xFE\nzzqx\nro\xCC\x88sti\n"},
+         "28\n0\n0\n4\n",
+         "kelvoran: line 2 is not valid UTF-8\n",
+         2},
+        {{{"find", "-", "--count", "--order", "index"}, std::string("apple\nap\0ple\n", 13)},
+         "28\n0\n",
+         "kelvoran: line 2 holds a NUL character\n",
+         2},
         // A line of any length: 1 MB is contained in no record.
-        {{{"find", "-", "--json"}, "apple\n" + long_line + "\n"}, ::Run(Invocation({"find", "-", "--json"}, "apple\n")).out,
-         "kelvoran: line 2: no food contains '" + long_line.substr(0, 60) + "\u2026'\n", 1},
+        {{{"find", "-", "--json"}, "apple\n" + long_line + "\n"},
+         ::Run(Invocation({"find", "-", "--json"}, "apple\n")).out,
+         "kelvoran: line 2: no food contains '" + long_line.substr(0, 60) + "\u2026'\n",
+         1},
         {{{"find", "-", "--count", "--exact"}, "apple\n" + long_line + "\n"}, "28\n0\n", "", 1},
         // The tail of a query that no ';' closes is refused, line by line; --lenient drops it.
-        {{{"filter", "-", "-c"}, "juice;apple\njuice;\n"}, "0\n" + RunKelvoran({"filter", "juice;", "-c"}).out,
-         "kelvoran: line 1 ends in 'apple', which no ';' closes (close it, or --lenient drops it)\n", 2},
+        {{{"filter", "-", "-c"}, "juice;apple\njuice;\n"},
+         "0\n" + RunKelvoran({"filter", "juice;", "-c"}).out,
+         "kelvoran: line 1 ends in 'apple', which no ';' closes (close it, or --lenient drops it)\n",
+         2},
         {{{"filter", "-", "-c", "--lenient"}, "juice;apple\n"}, RunKelvoran({"filter", "juice;", "-c"}).out, "", 0},
         // --raw: an empty line ends each line's answers, none for a line that found nothing.
-        {{{"find", "-", "--raw", "-n1", "--order", "index"}, "apple\nzzqx\nrosti\n"}, RawListing({0}) + "\n\n" + RawListing({154}) + "\n",
-         "kelvoran: line 2: no food contains 'zzqx'\n", 1},
-        {{{"find", "--file", "/nonexistent/queries"}}, "",
-         "kelvoran: cannot read '/nonexistent/queries': No such file or directory\n", 2},
+        {{{"find", "-", "--raw", "-n1", "--order", "index"}, "apple\nzzqx\nrosti\n"},
+         RawListing({0}) + "\n\n" + RawListing({154}) + "\n",
+         "kelvoran: line 2: no food contains 'zzqx'\n",
+         1},
+        {{{"find", "--file", "/nonexistent/queries"}},
+         "",
+         "kelvoran: cannot read '/nonexistent/queries': No such file or directory\n",
+         2},
     });
 }
 
@@ -540,15 +592,29 @@ TEST(KelvoranCommand, WritesFormsForScripts) {
          "index,category,food,portion,kcal,kJ\r\n"
          "1399,\"Oatmeal,Muesli&Cereals\",Bran Flakes,100g,356,1495\r\n"
          "2209,Spreads,\"P\u00E2t\u00E9 (720), Pate\",100g,319,1340\r\n",
-         "", 0},
-        {{{"get", "0", "--tsv"}}, "index\tcategory\tfood\tportion\tkcal\tkJ\n0\tCannedFruit\tApplesauce\t100g\t62\t260\n", "", 0},
+         "",
+         0},
+        {{{"get", "0", "--tsv"}},
+         "index\tcategory\tfood\tportion\tkcal\tkJ\n0\tCannedFruit\tApplesauce\t100g\t62\t260\n",
+         "",
+         0},
         // The header line always, so that an empty answer is told from a broken one.
-        {{{"find", "-", "--tsv", "-n1", "--order", "index"}, "juice\tapple\\;\n"}, "query\tindex\tcategory\tfood\tportion\tkcal\tkJ\n",
-         "kelvoran: line 1: no food contains 'juice\\tapple\\\\;'\n", 1},
-        {{{"find", "zzqx", "--csv", "--order", "index"}}, "index,category,food,portion,kcal,kJ\r\n", "kelvoran: no food contains 'zzqx'\n", 1},
-        {{{"get", "5000", "--tsv", "-a", "1g"}}, "index\tcategory\tfood\tportion\tkcal\tkJ\tamount\tamount_kcal\tamount_kJ\n",
-         "kelvoran: index 5000" + kOutOfRange, 1},
-        {{{"find", "-", "--csv", "--order", "index"}, ""}, "query,index,category,food,portion,kcal,kJ\r\n", "kelvoran: standard input holds no line to answer\n", 1},
+        {{{"find", "-", "--tsv", "-n1", "--order", "index"}, "juice\tapple\\;\n"},
+         "query\tindex\tcategory\tfood\tportion\tkcal\tkJ\n",
+         "kelvoran: line 1: no food contains 'juice\\tapple\\\\;'\n",
+         1},
+        {{{"find", "zzqx", "--csv", "--order", "index"}},
+         "index,category,food,portion,kcal,kJ\r\n",
+         "kelvoran: no food contains 'zzqx'\n",
+         1},
+        {{{"get", "5000", "--tsv", "-a", "1g"}},
+         "index\tcategory\tfood\tportion\tkcal\tkJ\tamount\tamount_kcal\tamount_kJ\n",
+         "kelvoran: index 5000" + kOutOfRange,
+         1},
+        {{{"find", "-", "--csv", "--order", "index"}, ""},
+         "query,index,category,food,portion,kcal,kJ\r\n",
+         "kelvoran: standard input holds no line to answer\n",
+         1},
         // --count and --quiet are for scripts: the status says what was not found.
         {{{"find", "apple", "--count", "--order", "index"}}, "28\n", "", 0},
         {{{"find", "zzqx", "--count"}}, "0\n", "", 1},
@@ -589,13 +655,18 @@ TEST(KelvoranCommand, HighlightsMatchesOnATerminal) {
         {{{"filter", "juice;apple;", "--first", "--color=always"}},
          "index  category       food           portion  kcal   kJ\n"
          " 1042  (Fruit)\x1b[1;31mJuice\x1b[0ms  \x1b[1;31mApple\x1b[0m & Grape  100ml      50  210\n",
-         "", 0},
+         "",
+         0},
         {{{"find", "r\u00F6sti", "--color=always", "--first"}},
          "index  category        food   portion  kcal   kJ\n"
          "  154  PotatoProducts  \x1b[1;31mR\u00F6sti\x1b[0m  100g      138  580\n",
-         "", 0},
+         "",
+         0},
         {{{"find", "apple", "--first", "--json", "--color=always", "--order", "index"}},
-         R"({"index":0,"category":"CannedFruit","food":"Applesauce","portion":"100g","kcal":62,"kJ":260})" "\n", "", 0},
+         R"({"index":0,"category":"CannedFruit","food":"Applesauce","portion":"100g","kcal":62,"kJ":260})"
+         "\n",
+         "",
+         0},
     });
 }
 
@@ -608,12 +679,20 @@ TEST(KelvoranCommand, ReadsOptionsAsOtherToolsDo) {
         {{{"find", "apple", "--limit", "1", "--limit", "3", "-c"}}, "3\n", "", 0},  // the last one wins
         {{{"find", "apple", "--limit", "3", "--first", "-c"}}, "1\n", "", 0},
         {{{"find", "apple", "--first", "--limit", "3", "-c"}}, "3\n", "", 0},
-        {{{"find", "apple", "--from", "100", "--from=7", "-s", "1", "-n1", "--raw", "--order", "index"}}, RawListing({6}), "", 0},
+        {{{"find", "apple", "--from", "100", "--from=7", "-s", "1", "-n1", "--raw", "--order", "index"}},
+         RawListing({6}),
+         "",
+         0},
         {{{"find", "apple", "--field", "category", "--field", "name", "-c"}},
-         RunKelvoran({"find", "apple", "--field", "name", "-c"}).out, "", 0},
+         RunKelvoran({"find", "apple", "--field", "name", "-c"}).out,
+         "",
+         0},
         {{{"find", "-jqc", "apple"}}, "", UsageMessage("--json and --quiet exclude each other", {"find"}), 2},
         {{{"find", "apple", "-n1", "-j", "--json", "--order", "index"}},
-         R"({"index":0,"category":"CannedFruit","food":"Applesauce","portion":"100g","kcal":62,"kJ":260})" "\n", "", 0},
+         R"({"index":0,"category":"CannedFruit","food":"Applesauce","portion":"100g","kcal":62,"kJ":260})"
+         "\n",
+         "",
+         0},
         {{{"help", "find"}}, help, "", 0},
         {{{"find", "--", "-zzqx"}}, "", "kelvoran: no food contains '-zzqx'\n", 1},
     });
@@ -629,20 +708,33 @@ TEST(KelvoranCommand, KeepsItsStatusReadsLongNumbersAndEchoesSafely) {
         {{{"find", "-", "--json"}, "zzqx\napple\n", {}, true}, "", "kelvoran: line 1: no food contains 'zzqx'\n", 1},
         // Numbers of any length.
         {{{"get", "0000000000001", "--raw"}}, RawRecords({1}), "", 0},
-        {{{"get", "00000000000000000000000000000" + kLast, "+7", "--raw"}}, RawRecords({kelvoran::kLastFoodIndex, 7}),
-         "", 0},
+        {{{"get", "00000000000000000000000000000" + kLast, "+7", "--raw"}},
+         RawRecords({kelvoran::kLastFoodIndex, 7}),
+         "",
+         0},
         {{{"get", "-0000000000001"}}, "", "kelvoran: index -1" + kOutOfRange, 1},
-        {{{"find", "apple", "--from", "-0000000000000000005", "-n1", "--raw", "--order", "index"}}, RawListing({0}), "", 0},
+        {{{"find", "apple", "--from", "-0000000000000000005", "-n1", "--raw", "--order", "index"}},
+         RawListing({0}),
+         "",
+         0},
         // Echoed texts stay one line, escape what a terminal acts on, and are cut.
         {{{"find", "a\nb", "--order", "index"}}, "", "kelvoran: no food contains 'a\\nb'\n", 1},
         {{{"find", "\x1b[31mred\\", "--order", "index"}}, "", "kelvoran: no food contains '\\x1b[31mred\\\\'\n", 1},
-        {{{"find", "a\u202Eb\u2028", "--order", "index"}}, "", "kelvoran: no food contains 'a\\u{202E}b\\u{2028}'\n", 1},
+        {{{"find", "a\u202Eb\u2028", "--order", "index"}},
+         "",
+         "kelvoran: no food contains 'a\\u{202E}b\\u{2028}'\n",
+         1},
         {{{"find", huge}}, "", "kelvoran: no food contains '" + huge.substr(0, 60) + "\u2026'\n", 1},
         {{{"get", "\xFF\n"}}, "", UsageMessage("INDEX '\\xff\\n' is not a whole number within 32 bits", {"get"}), 2},
         // Text after the last ';' is refused; --lenient answers as the library, where it is no term.
-        {{{"filter", "raisin;bran;crunch", "--raw"}}, "",
-         UsageMessage("QUERY ends in 'crunch', which no ';' closes (close it, or --lenient drops it)", {"filter"}), 2},
-        {{{"filter", "raisin;bran;crunch", "--raw", "--lenient"}}, RunKelvoran({"filter", "raisin;bran;", "--raw"}).out, "", 0},
+        {{{"filter", "raisin;bran;crunch", "--raw"}},
+         "",
+         UsageMessage("QUERY ends in 'crunch', which no ';' closes (close it, or --lenient drops it)", {"filter"}),
+         2},
+        {{{"filter", "raisin;bran;crunch", "--raw", "--lenient"}},
+         RunKelvoran({"filter", "raisin;bran;", "--raw"}).out,
+         "",
+         0},
         {{{"filter", "juice", "-c", "--lenient"}}, kCount + "\n", "", 0},
         {{{"filter", "", "-c"}}, kCount + "\n", "", 0},  // no term at all, and nothing left unclosed
         {{{"find", "apple", "--limit", "1", "--limit", "5", "-c"}}, "5\n", "", 0},
@@ -668,43 +760,66 @@ TEST(KelvoranCommand, EveryUsageErrorIsInTheManPage) {
         {{"get"}, "get needs at least one INDEX", "get needs at least one INDEX"},
         {{"categories", "x"}, "categories takes no arguments", "categories takes no arguments"},
         {{"get", "1.5"}, "INDEX '1.5' is not a whole number within 32 bits", "is not a whole number within 32 bits"},
-        {{"find", "x", "-s", "4294967296"}, "--from '4294967296' is not a whole number within 32 bits",
+        {{"find", "x", "-s", "4294967296"},
+         "--from '4294967296' is not a whole number within 32 bits",
          "is not a whole number within 32 bits"},
         {{"find", "x", "--from"}, "--from needs a value", "needs a value"},
-        {{"find", "x", "-n", "0"}, "--limit '0' is not a whole number from 1 to 2147483647",
+        {{"find", "x", "-n", "0"},
+         "--limit '0' is not a whole number from 1 to 2147483647",
          "is not a whole number from 1 to 2147483647"},
-        {{"find", "x", "--field", "label"}, "--field 'label' is not name, food, category or record",
+        {{"find", "x", "--field", "label"},
+         "--field 'label' is not name, food, category or record",
          "is not name, food, category or record"},
-        {{"find", "x", "--exact", "--field", "name"}, "--field does not combine with --exact: the library searches whole records",
+        {{"find", "x", "--exact", "--field", "name"},
+         "--field does not combine with --exact: the library searches whole records",
          "does not combine with --exact"},
         {{"find", "x", "--order", "best"}, "--order 'best' is not rank or index", "is not rank or index"},
         {{"find", "x", "--exact", "--order", "rank"},
          "--order rank does not combine with --exact: the library's search answers in index order",
          "--order rank does not combine with --exact"},
         {{"filter", "x;", "--order", "index"}, "--order applies to find only", "applies to find only"},
-        {{"get", "0", "--amount", "250"}, "--amount '250' is not an amount such as 250g, 330ml, 1.5kg or 2l (above 0, up to 1000000kg)",
+        {{"get", "0", "--amount", "250"},
+         "--amount '250' is not an amount such as 250g, 330ml, 1.5kg or 2l (above 0, up to 1000000kg)",
          "is not an amount"},
-        {{"get", "0", "--amount", "0g"}, "--amount '0g' is not an amount such as 250g, 330ml, 1.5kg or 2l (above 0, up to 1000000kg)",
+        {{"get", "0", "--amount", "0g"},
+         "--amount '0g' is not an amount such as 250g, 330ml, 1.5kg or 2l (above 0, up to 1000000kg)",
          "is not an amount"},
         {{"get", "0", "--amount", "1.0000001kg"},
-         "--amount '1.0000001kg' is not an amount such as 250g, 330ml, 1.5kg or 2l (above 0, up to 1000000kg)", "is not an amount"},
-        {{"get", "0", "-a", "1g", "--raw"}, "--amount does not combine with --raw", "--amount does not combine with --raw"},
-        {{"categories", "-a", "1g"}, "--amount applies to get, find and filter only", "applies to get, find and filter only"},
-        {{"categories", "--count"}, "--count applies to get, find and filter only", "applies to get, find and filter only"},
+         "--amount '1.0000001kg' is not an amount such as 250g, 330ml, 1.5kg or 2l (above 0, up to 1000000kg)",
+         "is not an amount"},
+        {{"get", "0", "-a", "1g", "--raw"},
+         "--amount does not combine with --raw",
+         "--amount does not combine with --raw"},
+        {{"categories", "-a", "1g"},
+         "--amount applies to get, find and filter only",
+         "applies to get, find and filter only"},
+        {{"categories", "--count"},
+         "--count applies to get, find and filter only",
+         "applies to get, find and filter only"},
         {{"get", "0", "--color=never"}, "--color applies to find and filter only", "applies to find and filter only"},
         {{"find", "x", "--lenient"}, "--lenient applies to filter only", "applies to filter only"},
-        {{"filter", "a;b"}, "QUERY ends in 'b', which no ';' closes (close it, or --lenient drops it)",
+        {{"filter", "a;b"},
+         "QUERY ends in 'b', which no ';' closes (close it, or --lenient drops it)",
          "which no ';' closes"},
-        {{"filter", "a;b", "--csv"}, "QUERY ends in 'b', which no ';' closes (close it, or --lenient drops it)",
+        {{"filter", "a;b", "--csv"},
+         "QUERY ends in 'b', which no ';' closes (close it, or --lenient drops it)",
          "which no ';' closes"},
         {{"find", "\xFF", "--tsv"}, "TEXT is not valid UTF-8", "is not valid UTF-8"},
         {{"find", "x", "--color", "yes"}, "--color 'yes' is not auto, always or never", "is not auto, always or never"},
         {{"get", "0", "--first"}, "--first applies to find and filter only", "applies to find and filter only"},
-        {{"get", "0", "--file", "f"}, "--file applies to find, filter and sum only", "applies to find, filter and sum only"},
+        {{"get", "0", "--file", "f"},
+         "--file applies to find, filter and sum only",
+         "applies to find, filter and sum only"},
         {{"sum"}, "sum needs at least one ITEM", "sum needs at least one ITEM"},
-        {{"sum", "150g 827", "--file", "f"}, "ITEM and --file exclude each other", "ITEM and --file exclude each other"},
-        {{"sum", "150g 827", "-a", "1g"}, "--amount applies to get, find and filter only", "applies to get, find and filter only"},
-        {{"sum", "150g 827", "--count"}, "--count applies to get, find and filter only", "applies to get, find and filter only"},
+        {{"sum", "150g 827", "--file", "f"},
+         "ITEM and --file exclude each other",
+         "ITEM and --file exclude each other"},
+        {{"sum", "150g 827", "-a", "1g"},
+         "--amount applies to get, find and filter only",
+         "applies to get, find and filter only"},
+        {{"sum", "150g 827", "--count"},
+         "--count applies to get, find and filter only",
+         "applies to get, find and filter only"},
         {{"find", "x", "--json", "--raw"}, "--json and --raw exclude each other", "exclude each other"},
         {{"find", "\xFF"}, "TEXT is not valid UTF-8", "is not valid UTF-8"},
         {{"filter", "a\xC3;"}, "QUERY is not valid UTF-8", "is not valid UTF-8"},
@@ -734,10 +849,14 @@ namespace {
 TEST(KelvoranCommand, InputThatCannotBeReadIsAnError) {
     const std::string directory = testing::TempDir();
     ExpectOutcomes({
-        {{{"find", "-"}, "", {}, false, false, Redirect{"", true}}, "",
-         "kelvoran: cannot read standard input: Bad file descriptor\n", 2},
-        {{{"find", "-", "-c"}, "", {}, false, false, Redirect{directory}}, "",
-         "kelvoran: cannot read standard input: Is a directory\n", 2},
+        {{{"find", "-"}, "", {}, false, false, Redirect{"", true}},
+         "",
+         "kelvoran: cannot read standard input: Bad file descriptor\n",
+         2},
+        {{{"find", "-", "-c"}, "", {}, false, false, Redirect{directory}},
+         "",
+         "kelvoran: cannot read standard input: Is a directory\n",
+         2},
         {{{"filter", "--file", directory}}, "", "kelvoran: cannot read '" + directory + "': Is a directory\n", 2},
         {{{"find", "-"}, ""}, "", "kelvoran: standard input holds no line to answer\n", 1},
         {{{"find", "-", "-q"}, ""}, "", "", 1},
@@ -748,7 +867,10 @@ TEST(KelvoranCommand, OperandsAfterTheMarkerStayOperands) {
     using kelvoran::testing::PlainFind;
     ExpectOutcomes({
         {{{"get", "--raw", "0", "--", "1"}}, RawRecords({0, 1}), "", 0},
-        {{{"get", "0", "--", "--raw"}}, "", UsageMessage("INDEX '--raw' is not a whole number within 32 bits", {"get"}), 2},
+        {{{"get", "0", "--", "--raw"}},
+         "",
+         UsageMessage("INDEX '--raw' is not a whole number within 32 bits", {"get"}),
+         2},
         {{{"find", "--raw", "--", "-"}}, RawListing(PlainFind("-")), "", 0},  // the text "-", not standard input
         {{{"find", "--raw", "-n2", "-", "--"}, "rosti\n"}, RawListing({154, 1832}) + "\n", "", 0},
         {{{"find", "--", "-zzqx"}}, "", "kelvoran: no food contains '-zzqx'\n", 1},
@@ -757,10 +879,14 @@ TEST(KelvoranCommand, OperandsAfterTheMarkerStayOperands) {
 
 TEST(KelvoranCommand, AWriteErrorIsAnError) {
     ExpectOutcomes({
-        {{{"find", "a"}, "", {}, false, false, std::nullopt, Redirect{"/dev/full"}}, "",
-         "kelvoran: cannot write: No space left on device\n", 2},
-        {{{"get", "99999", "0"}, "", {}, false, false, std::nullopt, Redirect{"/dev/full"}}, "",
-         "kelvoran: index 99999" + kOutOfRange + "kelvoran: cannot write: No space left on device\n", 2},
+        {{{"find", "a"}, "", {}, false, false, std::nullopt, Redirect{"/dev/full"}},
+         "",
+         "kelvoran: cannot write: No space left on device\n",
+         2},
+        {{{"get", "99999", "0"}, "", {}, false, false, std::nullopt, Redirect{"/dev/full"}},
+         "",
+         "kelvoran: index 99999" + kOutOfRange + "kelvoran: cannot write: No space left on device\n",
+         2},
     });
 }
 
@@ -780,14 +906,25 @@ TEST(KelvoranCommand, ABatchStreamsAndStopsAtAClosedPipe) {
 }
 
 TEST(KelvoranCommand, ATableShowsQueriesSafely) {
-    const std::string header = "index  category                       food                           portion  kcal    kJ  query\n";
-    const std::string rosti = "  154  PotatoProducts                 R\u00F6sti                          100g      138   580  ";
+    const std::string header =
+        "index  category                       food                           portion  kcal    kJ  query\n";
+    const std::string rosti =
+        "  154  PotatoProducts                 R\u00F6sti                          100g      138   580  ";
     ExpectOutcomes({
         // Escape sequences and tabs of a query are shown, not acted on.
-        {{{"filter", "-", "-n1"}, "rosti;\x1b[2J;\n"}, "", "kelvoran: line 1: no food matches the query 'rosti;\\x1b[2J;'\n", 1},
+        {{{"filter", "-", "-n1"}, "rosti;\x1b[2J;\n"},
+         "",
+         "kelvoran: line 1: no food matches the query 'rosti;\\x1b[2J;'\n",
+         1},
         {{{"filter", "-", "-n1"}, "rosti;\t;\n"}, "", "kelvoran: line 1: no food matches the query 'rosti;\\t;'\n", 1},
-        {{{"filter", "-", "-n1"}, "rosti;\x1b;\n"}, "", "kelvoran: line 1: no food matches the query 'rosti;\\x1b;'\n", 1},
-        {{{"filter", "-", "-n1", "--lenient"}, "rosti;\x1b[2J\trö\n"}, header + rosti + "rosti;\\x1b[2J\\tr\u00F6\n", "", 0},
+        {{{"filter", "-", "-n1"}, "rosti;\x1b;\n"},
+         "",
+         "kelvoran: line 1: no food matches the query 'rosti;\\x1b;'\n",
+         1},
+        {{{"filter", "-", "-n1", "--lenient"}, "rosti;\x1b[2J\trö\n"},
+         header + rosti + "rosti;\\x1b[2J\\tr\u00F6\n",
+         "",
+         0},
     });
 }
 
@@ -845,8 +982,9 @@ TEST(KelvoranCommand, ManPageHasTheOptionsOfTheHelp) {
 
 // The apostrophes that search takes as one are listed whole in the help, the man page and the command's docs.
 TEST(KelvoranCommand, DocsListTheApostropheClass) {
-    const std::map<char32_t, std::string> groff = {{U'\'', "\\(aq"}, {U'`', "\\(ga"}, {U'\u00B4', "\\(aa"},
-                                                   {U'\u02BC', "\\[u02BC]"}, {U'\u2018', "\\(oq"}, {U'\u2019', "\\(cq"}};
+    const std::map<char32_t, std::string> groff = {{U'\'', "\\(aq"},     {U'`', "\\(ga"},
+                                                   {U'\u00B4', "\\(aa"}, {U'\u02BC', "\\[u02BC]"},
+                                                   {U'\u2018', "\\(oq"}, {U'\u2019', "\\(cq"}};
     std::string help_list, man_list, readme_list;
     for (const char32_t c : kelvoran::host::kApostropheClass) {
         std::string utf8;
@@ -927,7 +1065,8 @@ TEST(KelvoranCommand, DocumentedExamplesPrintWhatTheyShow) {
     const std::size_t table = docs.find(shown_intro);
     ASSERT_NE(table, std::string::npos);
     const std::size_t table_begin = table + shown_intro.size();
-    EXPECT_EQ(RunKelvoran({"find", "apple"}).out, docs.substr(table_begin, docs.find("```", table_begin) - table_begin));
+    EXPECT_EQ(RunKelvoran({"find", "apple"}).out,
+              docs.substr(table_begin, docs.find("```", table_begin) - table_begin));
 
     EXPECT_GE(ExpectExamplesPrintWhatTheyShow(readme_examples), 3u);
     EXPECT_GE(ExpectExamplesPrintWhatTheyShow(docs), 5u);
@@ -948,30 +1087,40 @@ TEST(KelvoranCommand, SumsAMealInEachForm) {
          "   1  150g      827  Cakes&Pies         Apple Pie    100g      356  1493\n"
          "   2  30g      1866  BakingIngredients  Maple Syrup  100ml      78   328  22.556391ml at 1.33 g/ml\n"
          "      total                                                    434  1820\n",
-         "", 0},
+         "",
+         0},
         {{{"sum", "150g apple pie", "zzzz 100g", "--json"}},
          "{\"items\":[\n"
          R"({"item":1,"amount":"150g","index":827,"category":"Cakes&Pies","food":"Apple Pie","portion":"100g",)"
-         R"("kcal":356,"kJ":1493,"converted":null,"density":null})" "\n"
-         R"(],"total":{"kcal":356,"kJ":1493,"missing":1}})" "\n",
-         "kelvoran: item 2: no food found for 'zzzz'\n", 2},
+         R"("kcal":356,"kJ":1493,"converted":null,"density":null})"
+         "\n"
+         R"(],"total":{"kcal":356,"kJ":1493,"missing":1}})"
+         "\n",
+         "kelvoran: item 2: no food found for 'zzzz'\n",
+         2},
         {{{"sum", "-", "--csv"}, "apple pie 150g\r\n\n2l 1043\nbad\n40g vodka\n"},
          "item,amount,index,category,food,portion,kcal,kJ,converted,density\r\n"
          "1,150g,827,Cakes&Pies,Apple Pie,100g,356,1493,,\r\n"
          "2,2l,1043,(Fruit)Juices,Apple Juice,100ml,920,3860,,\r\n"
          "4,40g,1132,AlcoholicDrinks&Beverages,Vodka,100ml,92,387,42.105263ml,0.95\r\n"
          "total,,,,,,1368,5740,,\r\n",
-         "kelvoran: line 4: no amount in 'bad': give one as 150g, 330 ml, 1.5kg or 2l, before or after the food\n", 2},
+         "kelvoran: line 4: no amount in 'bad': give one as 150g, 330 ml, 1.5kg or 2l, before or after the food\n",
+         2},
         {{{"sum", "1 l apple pie", "--tsv"}},
          "item\tamount\tindex\tcategory\tfood\tportion\tkcal\tkJ\tconverted\tdensity\ntotal\t\t\t\t\t\t0\t0\t\t\n",
          "kelvoran: item 1: '1 l' is a volume, and record 827 (Apple Pie) is given per 100g (a mass) with no density "
-         "known to convert it\n", 2},
+         "known to convert it\n",
+         2},
         {{{"sum", "150g apple pie", "2l 1043", "--raw"}}, RawListing({827, 1043}), "", 0},
         {{{"sum", "150g apple pie", "-q"}}, "", "", 0},
-        {{{"sum", "-", "--tsv"}, "\n \n"}, kSumHeader + "total\t\t\t\t\t\t0\t0\t\t\n",
-         "kelvoran: standard input holds no item to sum\n", 1},
-        {{{"sum", "--tsv", "--", "-"}}, kSumHeader + "total\t\t\t\t\t\t0\t0\t\t\n",
-         "kelvoran: item 1: no amount in '-': give one as 150g, 330 ml, 1.5kg or 2l, before or after the food\n", 2},
+        {{{"sum", "-", "--tsv"}, "\n \n"},
+         kSumHeader + "total\t\t\t\t\t\t0\t0\t\t\n",
+         "kelvoran: standard input holds no item to sum\n",
+         1},
+        {{{"sum", "--tsv", "--", "-"}},
+         kSumHeader + "total\t\t\t\t\t\t0\t0\t\t\n",
+         "kelvoran: item 1: no amount in '-': give one as 150g, 330 ml, 1.5kg or 2l, before or after the food\n",
+         2},
     });
 }
 
@@ -991,10 +1140,12 @@ TEST(KelvoranCommand, SumTakesAThousandItemsOnTheCommandLineAndAnyNumberOnStanda
     EXPECT_EQ(over.status, 2);
     EXPECT_EQ(over.out, "");
     EXPECT_EQ(over.err, UsageMessage("sum takes at most 1000 ITEMs on the command line; give more on standard input, "
-                                     "one a line (sum -)", {"sum"}));
+                                     "one a line (sum -)",
+                                     {"sum"}));
     const Outcome streamed = RunInvocation({{"sum", "-", "--tsv"}, lines + lines + lines});
     EXPECT_EQ(streamed.status, 0) << streamed.err;
-    EXPECT_TRUE(streamed.out.ends_with("total\t\t\t\t\t\t1860\t7800\t\t\n")) << streamed.out.substr(streamed.out.size() - 80);
+    EXPECT_TRUE(streamed.out.ends_with("total\t\t\t\t\t\t1860\t7800\t\t\n"))
+        << streamed.out.substr(streamed.out.size() - 80);
 }
 
 // The shared table of meals, through the command: the totals, and the exit status of a meal with bad items.

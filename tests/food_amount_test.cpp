@@ -18,9 +18,9 @@ using kelvoran::host::EnergyOf;
 using kelvoran::host::ExactEnergy;
 using kelvoran::host::ExactEnergyOf;
 using kelvoran::host::FoodAmount;
+using kelvoran::host::kLargestAmountMicroUnits;
 using kelvoran::host::LooksLikeFoodAmount;
 using kelvoran::host::OtherKind;
-using kelvoran::host::kLargestAmountMicroUnits;
 using kelvoran::host::ParseFoodAmount;
 using kelvoran::host::PortionFits;
 using kelvoran::host::WideView;
@@ -68,14 +68,44 @@ TEST(FoodAmount, ReadsANumberAndAUnit) {
 }
 
 TEST(FoodAmount, RefusesWhatIsNoAmount) {
-    for (const char* text : {
-             "", "g", "250", " 250g", "250g ", "250  g", "250\tg", "250\xC2\xA0g",  // no unit, stray spaces
-             "0g", "0.0kg", "0.000000l", "0.0000001kg",                             // 0, or below a millionth
-             "1.1234567g", "1.0000001kg",                                           // seven decimals
-             "1000000.000001kg", "1000000.000001l", "1000000001g", "1000000000.000001g",  // just above the largest
-             "99999999999999999999999999kg", "18446744073709551616g", "18446744073709552ml",  // past 64 bits
-             "-1g", "+1g", ".5g", "1.g", "1..5g", "1,5kg", "1e3g", "0x10g", "1/2kg",
-             "2 lb", "2t", "250gg", "2 l.", "2 kgs", "1.5 kg x", "g250", "\xEF\xBC\x92g"}) {  // full-width 2
+    for (const char* text : {"",
+                             "g",
+                             "250",
+                             " 250g",
+                             "250g ",
+                             "250  g",
+                             "250\tg",
+                             "250\xC2\xA0g",  // no unit, stray spaces
+                             "0g",
+                             "0.0kg",
+                             "0.000000l",
+                             "0.0000001kg",  // 0, or below a millionth
+                             "1.1234567g",
+                             "1.0000001kg",  // seven decimals
+                             "1000000.000001kg",
+                             "1000000.000001l",
+                             "1000000001g",
+                             "1000000000.000001g",  // just above the largest
+                             "99999999999999999999999999kg",
+                             "18446744073709551616g",
+                             "18446744073709552ml",  // past 64 bits
+                             "-1g",
+                             "+1g",
+                             ".5g",
+                             "1.g",
+                             "1..5g",
+                             "1,5kg",
+                             "1e3g",
+                             "0x10g",
+                             "1/2kg",
+                             "2 lb",
+                             "2t",
+                             "250gg",
+                             "2 l.",
+                             "2 kgs",
+                             "1.5 kg x",
+                             "g250",
+                             "\xEF\xBC\x92g"}) {  // full-width 2
         EXPECT_FALSE(ParseFoodAmount(text).has_value()) << text;
     }
     EXPECT_FALSE(ParseFoodAmount(std::string("250\0g", 5)).has_value());
@@ -83,17 +113,15 @@ TEST(FoodAmount, RefusesWhatIsNoAmount) {
 
 TEST(FoodAmount, EnergyRoundsHalfUp) {
     const EnergyCase cases[] = {
-        {250'000'000, 52, 130},     // 250 g of apples
-        {250'000'000, 218, 545},
-        {330'000'000, 46, 152},     // 151.8
-        {330'000'000, 193, 637},    // 636.9
-        {50'000'000, 1, 1},         // 0.5 goes up
-        {150'000'000, 1, 2},        // 1.5 goes up
-        {49'999'999, 1, 0},         // just below the half
-        {250'000'000, 1, 3},        // 2.5 goes up
-        {1'000, 163, 0},            // 0.00163
-        {100'000'000, 0, 0},
-        {1, 1009, 0},
+        {250'000'000, 52, 130},                           // 250 g of apples
+        {250'000'000, 218, 545}, {330'000'000, 46, 152},  // 151.8
+        {330'000'000, 193, 637},                          // 636.9
+        {50'000'000, 1, 1},                               // 0.5 goes up
+        {150'000'000, 1, 2},                              // 1.5 goes up
+        {49'999'999, 1, 0},                               // just below the half
+        {250'000'000, 1, 3},                              // 2.5 goes up
+        {1'000, 163, 0},                                  // 0.00163
+        {100'000'000, 0, 0},     {1, 1009, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EnergyOf({c.micro_units, kMass}, c.per_hundred), c.energy)
@@ -191,12 +219,12 @@ TEST(FoodAmount, OtherKindConvertsAtADensity) {
         std::uint32_t grams_per_litre;
         std::uint64_t micro_units;
     } cases[] = {
-        {{30'000'000, kMass}, 1330, 22'556'391},   // 22556390.977 microlitres of maple syrup
+        {{30'000'000, kMass}, 1330, 22'556'391},  // 22556390.977 microlitres of maple syrup
         {{1'000'000, kVolume}, 1330, 1'330'000},
-        {{1, kMass}, 2000, 1},                      // 0.5, half up
-        {{3, kVolume}, 500, 2},                     // 1.5, half up
-        {{1, kMass}, 1420, 1},                      // 0.70
-        {{1, kVolume}, 900, 1},                     // 0.9
+        {{1, kMass}, 2000, 1},   // 0.5, half up
+        {{3, kVolume}, 500, 2},  // 1.5, half up
+        {{1, kMass}, 1420, 1},   // 0.70
+        {{1, kVolume}, 900, 1},  // 0.9
         {{kLargestAmountMicroUnits, kVolume}, 10000, kLargestAmountMicroUnits * 10},
         {{kLargestAmountMicroUnits, kMass}, 500, kLargestAmountMicroUnits * 2},
     };

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "food_data/food_facts.h"
 #include "answers.h"
+#include "food_data/food_facts.h"
 #include "main_examples.h"
 #include "plain_scan.h"
 
@@ -77,8 +77,7 @@ TEST(FoodPickerText, LeavesTheCallersTextUnchanged) {
 
 TEST(FoodPickerText, ResumingListsEveryMatchOnceInOrder) {
     for (const std::string text : {"apple", "e", "cal", "100ML", "Juice", ",", "zzz"}) {
-        EXPECT_EQ(kelvoran::testing::Listing(FoodPickerText, Wide(text)), kelvoran::testing::PlainFind(text))
-            << text;
+        EXPECT_EQ(kelvoran::testing::Listing(FoodPickerText, Wide(text)), kelvoran::testing::PlainFind(text)) << text;
     }
 }
 

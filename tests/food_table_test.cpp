@@ -61,8 +61,8 @@ TEST(FoodTable, CatalogueAsCompiledIsTheCatalogueFile) {
     for (int c = 0; c < kCategoryCount; ++c) {
         const FoodCategory& category = FoodCatalogue[c];
         std::ostringstream compiled;
-        compiled << category.label << '\t' << category.first << '\t' << category.last << '\t'
-                 << category.gram_portions << '\t' << category.millilitre_portions;
+        compiled << category.label << '\t' << category.first << '\t' << category.last << '\t' << category.gram_portions
+                 << '\t' << category.millilitre_portions;
         EXPECT_EQ(compiled.str(), rows[c]) << "category " << c + 1;
         // The records the compiled range holds are the category's.
         const std::string prefix = std::string(category.label) + ",";

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "food_data/food_facts.h"
 #include "answers.h"
+#include "food_data/food_facts.h"
 #include "host/forgiving_search.h"
 #include "host/text_fold.h"
 #include "main_examples.h"
@@ -47,17 +47,43 @@ TEST(SearchFold, FoldsEachCodePoint) {
         char32_t code_point;
         std::u32string folded;
     } cases[] = {
-        {U'A', U"a"}, {U'z', U"z"}, {U'0', U"0"}, {U' ', U" "}, {U';', U";"}, {U',', U","},
-        {U'\u00D6', U"o"}, {U'\u00F6', U"o"}, {U'\u00E2', U"a"}, {U'\u00C5', U"a"},  // accents go
-        {U'\u0301', U""}, {U'\u0308', U""},                                          // combining marks go
-        {U'\u00DF', U"ss"}, {U'\uFB01', U"fi"}, {U'\u212A', U"k"},                   // case fold, compatibility
-        {U'\uFF21', U"a"}, {U'\uFF41', U"a"}, {U'\u00A0', U" "},                     // full-width, no-break space
-        {U'\'', U"'"}, {U'`', U"'"}, {U'\u2019', U"'"}, {U'\u2018', U"'"},           // one apostrophe
-        {U'\u00B4', U"'"}, {U'\u02BC', U"'"}, {U'\uFF07', U"'"}, {U'\uFF40', U"'"},
-        {U'\u00AD', U""}, {U'\u200B', U""}, {U'\u200D', U""},                        // default-ignorable
-        {U'\u03A3', U"\u03C3"}, {U'\u03C2', U"\u03C3"}, {U'\u306E', U"\u306E"},      // other scripts
+        {U'A', U"a"},
+        {U'z', U"z"},
+        {U'0', U"0"},
+        {U' ', U" "},
+        {U';', U";"},
+        {U',', U","},
+        {U'\u00D6', U"o"},
+        {U'\u00F6', U"o"},
+        {U'\u00E2', U"a"},
+        {U'\u00C5', U"a"},  // accents go
+        {U'\u0301', U""},
+        {U'\u0308', U""},  // combining marks go
+        {U'\u00DF', U"ss"},
+        {U'\uFB01', U"fi"},
+        {U'\u212A', U"k"},  // case fold, compatibility
+        {U'\uFF21', U"a"},
+        {U'\uFF41', U"a"},
+        {U'\u00A0', U" "},  // full-width, no-break space
+        {U'\'', U"'"},
+        {U'`', U"'"},
+        {U'\u2019', U"'"},
+        {U'\u2018', U"'"},  // one apostrophe
+        {U'\u00B4', U"'"},
+        {U'\u02BC', U"'"},
+        {U'\uFF07', U"'"},
+        {U'\uFF40', U"'"},
+        {U'\u00AD', U""},
+        {U'\u200B', U""},
+        {U'\u200D', U""},  // default-ignorable
+        {U'\u03A3', U"\u03C3"},
+        {U'\u03C2', U"\u03C3"},
+        {U'\u306E', U"\u306E"},  // other scripts
         {U'\U0001F34E', U"\U0001F34E"},
-        {0xD800, U"\uFFFD"}, {0xDFFF, U"\uFFFD"}, {0x110000, U"\uFFFD"}, {0xFFFFFFFF, U"\uFFFD"},
+        {0xD800, U"\uFFFD"},
+        {0xDFFF, U"\uFFFD"},
+        {0x110000, U"\uFFFD"},
+        {0xFFFFFFFF, U"\uFFFD"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Fold(c.code_point), c.folded) << "U+" << std::hex << static_cast<unsigned>(c.code_point);
@@ -92,7 +118,7 @@ TEST(ForgivingSearch, FindsTheFirstMatchAndWhereItLies) {
         {"rosti", 0, SearchField::kRecord, 154, {15, 20}},
         {"R\u00D6STI", 0, SearchField::kRecord, 154, {15, 20}},
         {"Ro\u0308sti", 0, SearchField::kRecord, 154, {15, 20}},  // decomposed ö
-        {"PATE", 2200, SearchField::kRecord, 2209, {8, 12}},     // "Pâté", before the plain "Pate"
+        {"PATE", 2200, SearchField::kRecord, 2209, {8, 12}},      // "Pâté", before the plain "Pate"
         {"pa\u0302te\u0301 (720)", 0, SearchField::kRecord, 2209, {8, 18}},
         {"mcdonald's", 0, SearchField::kRecord, 276, {9, 19}},
         {"mcdonald`s", 0, SearchField::kRecord, 276, {9, 19}},
@@ -136,7 +162,7 @@ TEST(ForgivingSearch, FiltersByTheLibrarysQueryGrammar) {
         {"apple;juice;", 2, 0, 1042},
         {"JUICE;Apple;", 2, 1043, 1043},
         {"canned;pine;", 2, 0, 6},
-        {"apple;juice", 1, 0, 0},  // text after the last ';' is no term
+        {"apple;juice", 1, 0, 0},                                          // text after the last ';' is no term
         {"juice", 0, kelvoran::kLastFoodIndex, kelvoran::kLastFoodIndex},  // no term: the record at start
         {"", 0, 7, 7},
         {";;", 2, 5, 5},
@@ -214,9 +240,8 @@ TEST(ForgivingSearch, HoldsEveryExactAnswerOfTheMainExamples) {
                       exact)
                 << example.text;
         }
-        const auto match = Search().First(filter ? SearchQuery::Filter(Utf32(example.text))
-                                                 : SearchQuery::Text(Utf32(example.text)),
-                                          example.start);
+        const auto match = Search().First(
+            filter ? SearchQuery::Filter(Utf32(example.text)) : SearchQuery::Text(Utf32(example.text)), example.start);
         const std::string expected = example.answer;
         if (expected == "NOT FOUND!") {
             EXPECT_FALSE(match) << example.text;
@@ -230,8 +255,9 @@ TEST(ForgivingSearch, HoldsEveryExactAnswerOfTheMainExamples) {
 // Pieces of records, with letter case changed and characters swapped, so that many of them match.
 TEST(ForgivingSearch, HoldsEveryExactAnswerOfSeededRandomTexts) {
     std::mt19937 random(20261222);
-    const std::vector<std::string> alphabet = {"a", "E", "o", "s", " ", ",", "-", "1", "(", "&", "\u00F6", "\u00D6",
-                                               "\u00E9", "\u2019", "'", "`", "e\u0301", "\uFF41", "\u00DF", "?"};
+    const std::vector<std::string> alphabet = {"a", "E", "o",       "s",      " ",      ",",      "-",
+                                               "1", "(", "&",       "\u00F6", "\u00D6", "\u00E9", "\u2019",
+                                               "'", "`", "e\u0301", "\uFF41", "\u00DF", "?"};
     int found = 0;
     int ascii = 0;
     for (int round = 0; round < 300; ++round) {
@@ -239,7 +265,8 @@ TEST(ForgivingSearch, HoldsEveryExactAnswerOfSeededRandomTexts) {
         std::string text;
         const int pieces = filter ? 1 + static_cast<int>(random() % 3) : 1;
         for (int p = 0; p < pieces; ++p) {
-            const std::string record = kelvoran::testing::Utf8(FoodPicker(static_cast<int>(random() % kelvoran::kFoodCount)));
+            const std::string record =
+                kelvoran::testing::Utf8(FoodPicker(static_cast<int>(random() % kelvoran::kFoodCount)));
             const std::u32string units = Utf32(record);
             const std::size_t length = 1 + random() % 6;
             const std::size_t from = random() % (units.size() - length);

@@ -81,8 +81,8 @@ TEST(Meal, SumsEveryMealOfTheSharedTable) {
 
 TEST(Meal, RoundsEachItemAndTheExactTotalOnce) {
     Meal meal(Search());
-    MealItem pie = meal.Read("150g apple pie");        // 355.5 kcal
-    MealItem pineapple = meal.Read("50g 6");           // 26.5 kcal
+    MealItem pie = meal.Read("150g apple pie");  // 355.5 kcal
+    MealItem pineapple = meal.Read("50g 6");     // 26.5 kcal
     meal.Add(pie);
     meal.Add(pineapple);
     EXPECT_EQ(pie.kilocalories.Rounded(), 356u);
@@ -143,9 +143,11 @@ TEST(Meal, NamesWhatIsWrongWithABadItem) {
         const char* message;
     } cases[] = {
         {"200 g coca cola",
-         "'200 g' is a mass, and record 1281 (Coca-Cola) is given per 100ml (a volume) with no density known to convert it"},
+         "'200 g' is a mass, and record 1281 (Coca-Cola) is given per 100ml (a volume) with no density known to "
+         "convert it"},
         {"1 l apple pie",
-         "'1 l' is a volume, and record 827 (Apple Pie) is given per 100g (a mass) with no density known to convert it"},
+         "'1 l' is a volume, and record 827 (Apple Pie) is given per 100g (a mass) with no density known to convert "
+         "it"},
         {"zzzz 100g", "no food found for 'zzzz'"},
         {"100g 2225", "no record at index '2225'"},
         {"100g", "no food given with '100g'"},

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "food_data/food_facts.h"
 #include "answers.h"
+#include "food_data/food_facts.h"
 #include "lookup/food_picker.h"
 
 namespace kelvoran::testing {

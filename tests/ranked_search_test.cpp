@@ -54,10 +54,10 @@ TEST(WordForms, PluralsSpellingsAndTypos) {
         const char32_t* b;
         bool plural;
     } plurals[] = {
-        {U"apple", U"apples", true},   {U"berries", U"berry", true}, {U"peach", U"peaches", true},
-        {U"loaves", U"loaf", true},    {U"knife", U"knives", true},  {U"potatoes", U"potato", true},
-        {U"feet", U"foot", true},      {U"tea", U"tea", false},      {U"tea", U"teas", true},
-        {U"day", U"daies", false},     {U"pie", U"pine", false},     {U"bean", U"beans", true},
+        {U"apple", U"apples", true}, {U"berries", U"berry", true}, {U"peach", U"peaches", true},
+        {U"loaves", U"loaf", true},  {U"knife", U"knives", true},  {U"potatoes", U"potato", true},
+        {U"feet", U"foot", true},    {U"tea", U"tea", false},      {U"tea", U"teas", true},
+        {U"day", U"daies", false},   {U"pie", U"pine", false},     {U"bean", U"beans", true},
     };
     for (const auto& [a, b, plural] : plurals) {
         EXPECT_EQ(ArePluralForms(a, b), plural) << Utf8Of(a) << " and " << Utf8Of(b);
@@ -70,9 +70,15 @@ TEST(WordForms, PluralsSpellingsAndTypos) {
         const char32_t* b;
         std::size_t distance;  // within the bound 2; 3 means beyond
     } edits[] = {
-        {U"banana", U"banana", 0}, {U"bannana", U"banana", 1}, {U"cinammon", U"cinnamon", 2},
-        {U"aplpe", U"apple", 1},   {U"parmesean", U"parmesan", 1}, {U"tea", U"steak", 2},
-        {U"abc", U"xyz", 3},       {U"", U"abc", 3},               {U"", U"", 0},
+        {U"banana", U"banana", 0},
+        {U"bannana", U"banana", 1},
+        {U"cinammon", U"cinnamon", 2},
+        {U"aplpe", U"apple", 1},
+        {U"parmesean", U"parmesan", 1},
+        {U"tea", U"steak", 2},
+        {U"abc", U"xyz", 3},
+        {U"", U"abc", 3},
+        {U"", U"", 0},
     };
     for (const auto& [a, b, distance] : edits) {
         EXPECT_EQ(BoundedEditDistance(a, b, 2), distance) << Utf8Of(a) << " and " << Utf8Of(b);

@@ -30,15 +30,17 @@ TEST(ReadmeExamples, TheCExampleAnswersWhatItShows) {
     const std::string block = CodeBlock(readme.str(), "c");
     ASSERT_FALSE(block.empty()) << "no C example in the README";
     // FoodPicker(1043) or FoodPickerText(u"apple", 1), then /* u"answer" */
-    const std::regex call(R"re((FoodPicker|FoodPickerText|FoodPickerFilter)\((?:u"([^"]*)", )?(-?\d+)\);\s*/\* u"([^"]*)" \*/)re");
+    const std::regex call(
+        R"re((FoodPicker|FoodPickerText|FoodPickerFilter)\((?:u"([^"]*)", )?(-?\d+)\);\s*/\* u"([^"]*)" \*/)re");
     int checked = 0;
     for (auto it = std::sregex_iterator(block.begin(), block.end(), call); it != std::sregex_iterator(); ++it) {
         const std::smatch& m = *it;
         const std::string export_name = m[1], text = m[2], shown = m[4];
         const auto index = static_cast<std::int32_t>(std::stol(m[3]));
-        const KelvoranWideChar* answer = export_name == "FoodPicker"       ? FoodPicker(index)
-                                         : export_name == "FoodPickerText" ? FoodPickerText(Wide(text).c_str(), index)
-                                                                           : FoodPickerFilter(Wide(text).c_str(), index);
+        const KelvoranWideChar* answer = export_name == "FoodPicker" ? FoodPicker(index)
+                                         : export_name == "FoodPickerText"
+                                             ? FoodPickerText(Wide(text).c_str(), index)
+                                             : FoodPickerFilter(Wide(text).c_str(), index);
         const std::string got = Utf8(answer);
         if (shown.ends_with("...")) {
             EXPECT_TRUE(got.starts_with(shown.substr(0, shown.size() - 3))) << m[0] << "\n" << got;

@@ -31,9 +31,9 @@ TEST(NarrowText, MapsToWindows1252AndMarksWhatItLacks) {
         {u"R\u00F6sti", "R\xF6sti"},
         {u"\u20AC\u0178\u017E", "\x80\x9F\x9E"},
         {u"\u0081\u008D\u008F\u0090\u009D", "\x81\x8D\x8F\x90\x9D"},  // undefined bytes round-trip
-        {u"\u0100\u4E2D", "??"},                                        // not in the code page
-        {u"a\U0001F34Eb", "a?b"},                                       // a surrogate pair is one character
-        {u"\xD800x\xDC00", "?x?"},                                      // lone surrogates
+        {u"\u0100\u4E2D", "??"},                                      // not in the code page
+        {u"a\U0001F34Eb", "a?b"},                                     // a surrogate pair is one character
+        {u"\xD800x\xDC00", "?x?"},                                    // lone surrogates
         {u"\u0080\uFFFF", "??"},
     };
     for (const auto& c : cases) EXPECT_EQ(Narrow(c.wide), c.ansi) << Utf8(c.wide.c_str());

@@ -39,13 +39,13 @@ TEST(TextFoldTable, FoldsWhatTheRecordsNeed) {
         std::u32string text;
         std::u32string folded;
     } cases[] = {
-        {U"R\u00D6STI", U"rosti"},           // capital, accent
-        {U"Ro\u0308sti", U"rosti"},          // decomposed
+        {U"R\u00D6STI", U"rosti"},               // capital, accent
+        {U"Ro\u0308sti", U"rosti"},              // decomposed
         {U"\uFF30\uFF41\uFF54\uFF45", U"pate"},  // full-width
-        {U"McDonald`s", U"mcdonald's"},      // the apostrophe class
-        {U"Stra\u00DFe", U"strasse"},        // one to two
-        {U"a\u200Db", U"ab"},                // an ignorable
-        {U"\U0001F34E", U"\U0001F34E"},      // an emoji: itself, no record has it
+        {U"McDonald`s", U"mcdonald's"},          // the apostrophe class
+        {U"Stra\u00DFe", U"strasse"},            // one to two
+        {U"a\u200Db", U"ab"},                    // an ignorable
+        {U"\U0001F34E", U"\U0001F34E"},          // an emoji: itself, no record has it
     };
     for (const auto& [text, folded] : cases) {
         std::u32string table;

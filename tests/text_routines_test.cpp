@@ -51,9 +51,12 @@ enum class Room { kTextOnly, kWholeRuns, kWorkArea };
 
 std::size_t RoomFor(std::size_t length, Room room) {
     switch (room) {
-        case Room::kTextOnly: return length + 1;
-        case Room::kWholeRuns: return (length + 16) / 16 * 16 + 16;
-        case Room::kWorkArea: break;
+        case Room::kTextOnly:
+            return length + 1;
+        case Room::kWholeRuns:
+            return (length + 16) / 16 * 16 + 16;
+        case Room::kWorkArea:
+            break;
     }
     return std::max<std::size_t>(3000, length + 1);
 }
@@ -168,7 +171,10 @@ TEST(TextRoutines, NarrowingStaysRightWhenAsciiRunsMeetOtherCharacters) {
         const host::WideString wide = testing::Wide(std::string(prefix, 'a') + "\U0001F34E\u4E2D\u2019b");
         char narrow[2 * 50];
         ASSERT_EQ(WideToAnsi(wide.c_str(), -1, narrow, sizeof narrow), static_cast<int>(prefix + 5));
-        EXPECT_EQ(std::string(narrow), std::string(prefix, 'a') + "??\x92" "b") << "prefix " << prefix;
+        EXPECT_EQ(std::string(narrow), std::string(prefix, 'a') +
+                                           "??\x92"
+                                           "b")
+            << "prefix " << prefix;
     }
 }
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "food_data/food_facts.h"
 #include "answers.h"
+#include "food_data/food_facts.h"
 #include "plain_scan.h"
 
 namespace {
@@ -42,10 +42,10 @@ std::u16string FirstFrom(const std::vector<int>& indices, std::int32_t start) {
 }
 
 std::vector<ThreadCalls> PlanCalls() {
-    const std::string texts[] = {"apple", "juice", "CAL", "e", "100ml", "zzz", "R\u00F6sti", "pine",
-                                 "Pig\u2019s", "water", ",", "kJ"};
-    const std::string queries[] = {"apple;juice;", "canned;", "e;a;", "juice ;", "", "100ml;0 cal;",
-                                   "honey;", ";;", "potato;chips;", "nothing;here;"};
+    const std::string texts[] = {"apple",      "juice", "CAL",        "e",     "100ml", "zzz",
+                                 "R\u00F6sti", "pine",  "Pig\u2019s", "water", ",",     "kJ"};
+    const std::string queries[] = {"apple;juice;", "canned;", "e;a;", "juice ;",       "",
+                                   "100ml;0 cal;", "honey;",  ";;",   "potato;chips;", "nothing;here;"};
     std::vector<ThreadCalls> plan;
     for (int t = 0; t < kThreads; ++t) {
         ThreadCalls calls;
@@ -75,8 +75,8 @@ TEST(ThreadStress, SixteenThreadsGetTheirOwnRightAnswers) {
             const auto check = [&](const char* lookup, const char16_t* answer, const std::u16string& expected) {
                 if (answer != expected) {
                     if (wrong[t]++ == 0) {
-                        first_wrong[t] = std::string(lookup) + " answered " + Utf8(answer) + ", expected " +
-                                         Utf8(expected.c_str());
+                        first_wrong[t] =
+                            std::string(lookup) + " answered " + Utf8(answer) + ", expected " + Utf8(expected.c_str());
                     }
                 }
             };

@@ -1,7 +1,7 @@
 // What a page needs beside the three lookups: an area to pass its texts in,
 // the category catalogue, a record's fields, amounts of food and a meal, all read through exports.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -61,13 +61,20 @@ const char* problem_name = "";
 const char* ProblemName(kelvoran::host::MealProblem problem) {
     using kelvoran::host::MealProblem;
     switch (problem) {
-        case MealProblem::kNone: return "";
-        case MealProblem::kNoAmount: return "no-amount";
-        case MealProblem::kAmountOutOfRange: return "amount-out-of-range";
-        case MealProblem::kNoFood: return "no-food";
-        case MealProblem::kNoDensity: return "no-density";
-        case MealProblem::kNotUtf8: return "not-utf8";
-        case MealProblem::kTotalTooLarge: return "total-too-large";
+        case MealProblem::kNone:
+            return "";
+        case MealProblem::kNoAmount:
+            return "no-amount";
+        case MealProblem::kAmountOutOfRange:
+            return "amount-out-of-range";
+        case MealProblem::kNoFood:
+            return "no-food";
+        case MealProblem::kNoDensity:
+            return "no-density";
+        case MealProblem::kNotUtf8:
+            return "not-utf8";
+        case MealProblem::kTotalTooLarge:
+            return "total-too-large";
     }
     return "";
 }
@@ -133,8 +140,8 @@ std::int32_t KelvoranSearch(const KelvoranWideChar* text, std::int32_t as_terms,
     const auto searched = FieldOf(field);
     if (!searched) return -1;
     const std::u32string points = kelvoran::host::Utf16ToUtf32(text);
-    const auto query = as_terms != 0 ? kelvoran::host::SearchQuery::Filter(points)
-                                     : kelvoran::host::SearchQuery::Text(points);
+    const auto query =
+        as_terms != 0 ? kelvoran::host::SearchQuery::Filter(points) : kelvoran::host::SearchQuery::Text(points);
     std::int32_t count = 0;
     for (auto& match : search.All(query, from, *searched)) {
         found_indices[count++] = match.index;
@@ -220,10 +227,11 @@ void KelvoranMealStart() { meal.emplace(Ranked()); }
 const std::uint64_t* KelvoranMealAdd(const KelvoranWideChar* text, std::int32_t amount_units) {
     if (!meal || text == nullptr) return nullptr;
     const kelvoran::host::WideView item(text);
-    const std::size_t split = amount_units < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(amount_units), item.size());
-    kelvoran::host::MealItem read = amount_units < 0
-        ? meal->Read(kelvoran::host::Utf16ToUtf8(item))
-        : meal->Read(kelvoran::host::Utf16ToUtf8(item.substr(0, split)), kelvoran::host::Utf16ToUtf8(item.substr(split)));
+    const std::size_t split =
+        amount_units < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(amount_units), item.size());
+    kelvoran::host::MealItem read = amount_units < 0 ? meal->Read(kelvoran::host::Utf16ToUtf8(item))
+                                                     : meal->Read(kelvoran::host::Utf16ToUtf8(item.substr(0, split)),
+                                                                  kelvoran::host::Utf16ToUtf8(item.substr(split)));
     meal->Add(read);
     const auto& converted = read.in_record_kind;
     meal_item_figures[0] = read.position;

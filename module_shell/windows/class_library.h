@@ -7,9 +7,9 @@
 #include <cstddef>
 
 #ifdef KELVORAN_CLASS_LIBRARY_STAND_IN
-#  define KELVORAN_CLASS_ROUTINE extern "C"
+#define KELVORAN_CLASS_ROUTINE extern "C"
 #else
-#  define KELVORAN_CLASS_ROUTINE extern "C" __declspec(dllimport)
+#define KELVORAN_CLASS_ROUTINE extern "C" __declspec(dllimport)
 #endif
 
 namespace kelvoran::class_library {

@@ -14,9 +14,9 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#  include <emmintrin.h>
+#include <emmintrin.h>
 #elif defined(__wasm_simd128__)
-#  include <wasm_simd128.h>
+#include <wasm_simd128.h>
 #endif
 
 // 32-bit x86 without SSE passes 16-byte vectors otherwise than newer
@@ -24,7 +24,7 @@
 // note comes as the compiler emits the functions, at the end of the unit,
 // so it stays off for the rest of the unit.
 #if defined(__GNUC__) && !defined(__clang__)
-#  pragma GCC diagnostic ignored "-Wpsabi"
+#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 namespace kelvoran::platform {
@@ -43,10 +43,9 @@ using Word = std::uint64_t;
 // Unicode of the bytes 0x80 to 0x9F. The five bytes that Windows-1252
 // leaves undefined map to the C1 controls of the same value.
 inline constexpr WideChar kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 inline WideChar WidenByte(Byte byte) {
@@ -285,8 +284,8 @@ struct EqualBits {
 };
 
 template <bool whole_runs>
-[[gnu::always_inline]] inline EqualBits EqualBitsFrom(const Byte* text, std::size_t length, std::size_t at,
-                                                      Run first, Run second) {
+[[gnu::always_inline]] inline EqualBits EqualBitsFrom(const Byte* text, std::size_t length, std::size_t at, Run first,
+                                                      Run second) {
     EqualBits bits{0, 0};
     if constexpr (whole_runs) {
         const std::size_t end = std::min(WholeRunsOf(length) * kRun, at + kBlock);
@@ -465,8 +464,7 @@ inline int WideToAnsi(const WideChar* source, int source_length, char* destinati
 
 inline int AnsiToWide(const char* source, int source_length, WideChar* destination, int capacity) {
     using namespace portable;
-    const std::size_t length =
-        source_length < 0 ? AnsiLength(source) + 1 : static_cast<std::size_t>(source_length);
+    const std::size_t length = source_length < 0 ? AnsiLength(source) + 1 : static_cast<std::size_t>(source_length);
     // Every byte is one unit: what does not fit is cut at the capacity and reported as 0.
     const std::size_t count = std::min(length, static_cast<std::size_t>(std::max(capacity, 0)));
     const auto* bytes = reinterpret_cast<const Byte*>(source);
@@ -508,7 +506,8 @@ inline const char* FindAnsi(const char* haystack, std::size_t haystack_length, s
     using namespace portable;
     if (needle_length == 0) return haystack;
     if (needle_length > haystack_length) return nullptr;
-    if (InOneBlock(haystack_length, haystack_room)) return FindInBlock(haystack, haystack_length, needle, needle_length);
+    if (InOneBlock(haystack_length, haystack_room))
+        return FindInBlock(haystack, haystack_length, needle, needle_length);
     if (FitsWholeRuns(haystack_length, haystack_room)) {
         return FindInRuns<true>(haystack, haystack_length, needle, needle_length);
     }

@@ -16,7 +16,7 @@ namespace portable = kelvoran::platform;
 using kelvoran::core_library::kAnsiCodePage;
 
 class CoreLibraryStandIn : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_NE(core_, nullptr); }
     void TearDown() override {
         if (core_ != nullptr) FreeLibrary(core_);

@@ -37,7 +37,7 @@ bool InImage(HMODULE module, std::uintptr_t address) {
 }
 
 class LoadSequence : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         TellStandIn(nullptr);
         StandInReset();

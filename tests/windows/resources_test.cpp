@@ -1,8 +1,8 @@
 // The resources a tool or host inspecting Kelvoran.dll finds: version
 // information, the string table and the type library, all in US English.
 #include <initguid.h>
-#include <windows.h>
 #include <oleauto.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -118,7 +118,7 @@ TEST(VersionInformation, FixedPartFieldForField) {
     EXPECT_EQ(fixed->dwProductVersionLS, v[2] << 16 | v[3]);
     EXPECT_EQ(fixed->dwFileFlagsMask, 0x3Fu);
     EXPECT_EQ(fixed->dwFileFlags, 0u);
-    EXPECT_EQ(fixed->dwFileOS, 4u);  // 32-bit Windows
+    EXPECT_EQ(fixed->dwFileOS, 4u);    // 32-bit Windows
     EXPECT_EQ(fixed->dwFileType, 2u);  // a DLL
     EXPECT_EQ(fixed->dwFileSubtype, 0u);
     EXPECT_EQ(fixed->dwFileDateMS, 0u);
@@ -132,14 +132,13 @@ TEST(VersionInformation, StringsThroughVerQueryValue) {
         const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + s.key;
         wchar_t* value = nullptr;
         UINT units = 0;
-        ASSERT_TRUE(VerQueryValueW(data.data(), path.c_str(), reinterpret_cast<void**>(&value), &units))
-            << Utf8(s.key);
+        ASSERT_TRUE(VerQueryValueW(data.data(), path.c_str(), reinterpret_cast<void**>(&value), &units)) << Utf8(s.key);
         EXPECT_EQ(std::wstring(value), s.value) << Utf8(s.key);
     }
     WORD* translation = nullptr;
     UINT bytes = 0;
-    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                               &bytes));
+    ASSERT_TRUE(
+        VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &bytes));
     ASSERT_EQ(bytes, 4u);  // one translation
     EXPECT_EQ(translation[0], 0x0409);
     EXPECT_EQ(translation[1], 1200);  // Unicode

@@ -42,7 +42,7 @@ Function Export(HMODULE module, const char* name_or_ordinal) {
 
 // Kelvoran.dll loaded for one scope.
 class LoadedModule {
-public:
+  public:
     LoadedModule() : handle_(LoadLibraryW(kModuleFile)), load_error_(handle_ ? 0 : GetLastError()) {}
     ~LoadedModule() {
         if (handle_ != nullptr) FreeLibrary(handle_);
@@ -58,7 +58,7 @@ public:
         handle_ = nullptr;
     }
 
-private:
+  private:
     HMODULE handle_;
     DWORD load_error_;
 };
