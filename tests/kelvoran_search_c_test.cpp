@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "answers.h"
+#include "food_data/food_facts.h"
 #include "host/kelvoran_search.h"
 
 namespace {
@@ -91,15 +92,16 @@ TEST(KelvoranSearchC, MealItemsCarryRecordEnergyAndDensity) {
 
 TEST(KelvoranSearchC, MealProblemsAreNamed) {
     struct Case {
-        const char* item;
+        std::string item;
         std::int32_t problem;
         std::int32_t index;
-        const char* message_holds;
+        std::string message_holds;
     };
+    const std::string past_the_end = std::to_string(kelvoran::kFoodCount);
     const Case cases[] = {
         {"apple pie", KELVORAN_MEAL_NO_AMOUNT, -1, "no amount in 'apple pie'"},
         {"0g apple pie", KELVORAN_MEAL_AMOUNT_OUT_OF_RANGE, -1, "amount '0g' out of range"},
-        {"150g 2225", KELVORAN_MEAL_NO_FOOD, -1, "no record at index '2225'"},
+        {"150g " + past_the_end, KELVORAN_MEAL_NO_FOOD, -1, "no record at index '" + past_the_end + "'"},
         {"100g zzzz", KELVORAN_MEAL_NO_FOOD, -1, "no food found for 'zzzz'"},
         {"100ml apple pie", KELVORAN_MEAL_NO_DENSITY, 827, "no density known"},
     };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "food_data/food_facts.h"
 #include "host/meal.h"
 
 namespace {
@@ -138,9 +139,10 @@ TEST(Meal, ReadsAnAmountAndAFoodGivenApart) {
 
 TEST(Meal, NamesWhatIsWrongWithABadItem) {
     const Meal meal(Search());
+    const std::string past_the_end = std::to_string(kelvoran::kFoodCount);
     const struct {
-        const char* item;
-        const char* message;
+        std::string item;
+        std::string message;
     } cases[] = {
         {"200 g coca cola",
          "'200 g' is a mass, and record 1281 (Coca-Cola) is given per 100ml (a volume) with no density known to "
@@ -149,7 +151,7 @@ TEST(Meal, NamesWhatIsWrongWithABadItem) {
          "'1 l' is a volume, and record 827 (Apple Pie) is given per 100g (a mass) with no density known to convert "
          "it"},
         {"zzzz 100g", "no food found for 'zzzz'"},
-        {"100g 2225", "no record at index '2225'"},
+        {"100g " + past_the_end, "no record at index '" + past_the_end + "'"},
         {"100g", "no food given with '100g'"},
         {"apple pie", "no amount in 'apple pie': give one as 150g, 330 ml, 1.5kg or 2l, before or after the food"},
         {"0g apple pie", "amount '0g' out of range: above 0, up to 1000000 kg or l, with up to six decimals"},
