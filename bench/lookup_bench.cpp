@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "food_data/food_facts.h"
 #include "heap_counter.h"
+#include "food_data/food_facts.h"
 #include "host/utf.h"
 #include "lookup/food_picker.h"
 #include "peers.h"

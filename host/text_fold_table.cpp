@@ -1,5 +1,5 @@
-#include "host/text_fold_table.h"
 #include "host/text_fold.h"
+#include "host/text_fold_table.h"
 
 #include <algorithm>
 #include <iterator>

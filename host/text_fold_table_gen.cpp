@@ -3,12 +3,12 @@
 // through FoodPicker. See host/text_fold_table.h for why that table gives the same answers.
 //
 //     kelvoran_text_fold_table_gen OUTPUT
-#include <utf8proc.h>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <set>
 #include <string>
+#include <utf8proc.h>
 #include <vector>
 
 #include "host/folded_record_alphabet.h"

@@ -1,29 +1,29 @@
 // The kelvoran command end to end: the built binary, its output, messages and exit status.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <csignal>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
-#include <string>
-#include <string_view>
+#include <optional>
 #include <tuple>
+#include <string_view>
 #include <vector>
 
+#include "food_data/food_facts.h"
 #include "answers.h"
 #include "food_data/food_catalogue.h"
-#include "food_data/food_facts.h"
 #include "host/text_fold.h"
 #include "host/utf.h"
 #include "plain_scan.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "answers.h"
 #include "food_data/food_facts.h"
+#include "answers.h"
 #include "lookup/food_picker.h"
 #include "main_examples.h"
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "answers.h"
 #include "food_data/food_facts.h"
+#include "answers.h"
 #include "main_examples.h"
 #include "plain_scan.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "answers.h"
 #include "food_data/food_facts.h"
+#include "answers.h"
 #include "host/forgiving_search.h"
 #include "host/text_fold.h"
 #include "main_examples.h"

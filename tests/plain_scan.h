@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "answers.h"
 #include "food_data/food_facts.h"
+#include "answers.h"
 #include "lookup/food_picker.h"
 
 namespace kelvoran::testing {

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "answers.h"
 #include "food_data/food_facts.h"
+#include "answers.h"
 #include "plain_scan.h"
 
 namespace {

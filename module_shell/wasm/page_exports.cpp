@@ -1,7 +1,7 @@
 // What a page needs beside the three lookups: an area to pass its texts in,
 // the category catalogue, a record's fields, amounts of food and a meal, all read through exports.
-#include <algorithm>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <vector>

@@ -1,8 +1,8 @@
 // The resources a tool or host inspecting Kelvoran.dll finds: version
 // information, the string table and the type library, all in US English.
 #include <initguid.h>
-#include <oleauto.h>
 #include <windows.h>
+#include <oleauto.h>
 
 #include <gtest/gtest.h>
 
