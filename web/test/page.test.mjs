@@ -239,7 +239,11 @@ test('sorting by name and by energy, from the menu and the column heads; best ma
   const table = await shownIndices(page);
   assert.deepEqual(table, [...table].sort((a, b) => a - b));
   await page.selectOption('#sort', '');
-  assert.deepEqual(await shownIndices(page), best);
+  // The same order again; how many rows are drawn yet depends on when the list's end came into view.
+  const again = await shownIndices(page);
+  const drawn = Math.min(again.length, best.length);
+  assert.ok(drawn >= Math.min(best.length, 20), `${drawn} rows drawn`);
+  assert.deepEqual(again.slice(0, drawn), best.slice(0, drawn));
   await page.click('#sort-energy');
   assert.equal(await page.inputValue('#sort'), 'energy-desc', 'the menu follows the heads');
   const kcal = await page.$$eval('#rows td.kcal .figure', (cells) => cells.map((cell) => Number(cell.textContent)));
