@@ -41,6 +41,25 @@ struct RankedSearchOptions {
     std::int32_t from = 0;  // only records at or after this index; a negative one counts as 0
     std::size_t limit = static_cast<std::size_t>(-1);
     SearchField field = SearchField::kRecord;  // kRecord: the name and the category words
+    // false: the search may stop once limit answers are certain, and total then counts only those.
+    bool count_total = true;
+};
+
+// How one word of the search was read, for the notes a door shows beside its answers.
+enum class QueryWordMatch : std::uint8_t {
+    kAsTyped,    // a record word as typed (or begins one)
+    kOtherForm,  // a plural, singular or other spelling of a record word
+    kOtherName,  // another name of a food the records hold (aubergine for eggplant)
+    kTypo,       // a record word with a typo
+    kNotFood,    // a word about energy or servings ("calories", "a glass of"), not needed to match
+    kUnknown,    // no record word in any of these ways
+};
+
+struct QueryWord {
+    std::u32string typed;  // the word as typed
+    QueryWordMatch match = QueryWordMatch::kUnknown;
+    // What it was read as (the record word or the other name), for kOtherForm, kOtherName and kTypo.
+    std::u32string read_as;
 };
 
 struct RankedMatch {
@@ -57,6 +76,8 @@ struct RankedAnswer {
     std::size_t total = 0;             // every match, limit aside
     // Search words that match no record word in any of the forms above, as typed (UTF-32).
     std::vector<std::u32string> unknown_words;
+    // Each word of the search within the word bounds, in the order typed, and how it was read.
+    std::vector<QueryWord> words;
 };
 
 class RankedSearch {
