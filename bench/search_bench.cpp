@@ -1,10 +1,11 @@
 // How well and how fast a search finds what people mean: kelvoran's search against SQLite FTS5
-// over the same records, scored on the query table (tests/data/search_queries.tsv): a query
-// counts for top-1 when the first answer is a food it means, for top-5 when one of the first
-// five is. Times are per query: each query's median over the rounds, then the median and the
-// 95th percentile of those over the query set. bench/search_report.py puts this beside the
-// node peers.
-//     kelvoran_search_bench [--queries FILE] [--rounds N] [--json] [--misses]
+// over the same records, scored on the query tables (tests/data/search_queries.tsv and
+// tests/data/everyday_queries.tsv unless given): a query counts for top-1 when the first answer is
+// a food it means, for top-5 when one of the first five is, and adds 1/rank of the first food it
+// means among the first five to the mean reciprocal rank. Times are per query: each query's median
+// over the rounds, then the median and the 95th percentile of those over the query set.
+// bench/search_report.py puts this beside the node peers.
+//     kelvoran_search_bench [--queries FILE]... [--rounds N] [--json] [--misses]
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -98,10 +99,11 @@ std::vector<Food> ReadFoods() {
 
 struct Query {
     std::size_t line = 0;
+    std::string set;  // the table's file name
     std::string kind;
     std::string text;
-    std::string food;
-    std::string category;  // empty: any record with that food name
+    std::string food;      // one name, several joined by "|", or "*" for any name in the category
+    std::string category;  // empty: any record with that food name; several joined by "|"
     std::u32string text32;
     std::vector<std::int32_t> meant;  // the records that count as found
 };
@@ -116,11 +118,27 @@ std::vector<std::string> SplitTabs(const std::string& line) {
     return fields;
 }
 
-std::vector<Query> ReadQueries(const std::string& path, const std::vector<Food>& foods) {
+bool Among(const std::vector<std::string>& choices, const std::string& value) {
+    return std::find(choices.begin(), choices.end(), value) != choices.end();
+}
+
+std::vector<std::string> SplitBars(const std::string& field) {
+    std::vector<std::string> parts;
+    std::size_t begin = 0;
+    for (std::size_t bar; (bar = field.find('|', begin)) != std::string::npos; begin = bar + 1) {
+        parts.push_back(field.substr(begin, bar - begin));
+    }
+    parts.push_back(field.substr(begin));
+    return parts;
+}
+
+// Appends the queries of one table; kinds must not repeat across tables, which are scored apart.
+void ReadQueries(const std::string& path, const std::vector<Food>& foods, std::vector<Query>& queries) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
     const std::string header = "kind\tquery\tfood\tcategory";
-    std::vector<Query> queries;
+    const std::string set = path.substr(path.find_last_of('/') + 1);
+    const std::size_t first = queries.size();
     std::string line;
     for (std::size_t number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -133,23 +151,37 @@ std::vector<Query> ReadQueries(const std::string& path, const std::vector<Food>&
         if (fields.size() != 4 || fields[0].empty() || fields[1].empty() || fields[2].empty()) {
             throw std::runtime_error(where + "expected kind, query, food and an optional category");
         }
-        Query query{number, fields[0], fields[1], fields[2], fields[3], {}, {}};
+        if (fields[2] == "*" && fields[3].empty()) throw std::runtime_error(where + "'*' needs a category");
+        Query query{number, set, fields[0], fields[1], fields[2], fields[3], {}, {}};
+        for (std::size_t q = 0; q < first; ++q) {
+            if (queries[q].kind == query.kind)
+                throw std::runtime_error(where + "kind '" + query.kind + "' is in " + queries[q].set + " too");
+        }
         const auto text32 = kelvoran::host::Utf8ToUtf32(query.text);
         if (!text32) throw std::runtime_error(where + "the query is not UTF-8");
         query.text32 = *text32;
+        const std::vector<std::string> names = SplitBars(query.food);
+        const std::vector<std::string> categories = SplitBars(query.category);
+        for (const std::string& name : names) {
+            if (name == "*") continue;
+            const bool named = std::any_of(foods.begin(), foods.end(), [&](const Food& f) {
+                return f.name == name && (query.category.empty() || Among(categories, f.category));
+            });
+            if (!named) {
+                throw std::runtime_error(where + "no record is the food '" + name + "'" +
+                                         (query.category.empty() ? "" : " in " + query.category));
+            }
+        }
         for (std::size_t i = 0; i < foods.size(); ++i) {
-            if (foods[i].name == query.food && (query.category.empty() || foods[i].category == query.category)) {
+            if ((query.food == "*" || Among(names, foods[i].name)) &&
+                (query.category.empty() || Among(categories, foods[i].category))) {
                 query.meant.push_back(static_cast<std::int32_t>(i));
             }
         }
-        if (query.meant.empty()) {
-            throw std::runtime_error(where + "no record is the food '" + query.food + "'" +
-                                     (query.category.empty() ? "" : " in " + query.category));
-        }
+        if (query.meant.empty()) throw std::runtime_error(where + "no record is in " + query.category);
         queries.push_back(std::move(query));
     }
-    if (queries.empty()) throw std::runtime_error(path + " holds no queries");
-    return queries;
+    if (queries.size() == first) throw std::runtime_error(path + " holds no queries");
 }
 
 void Check(int code, sqlite3* db, const char* what) {
@@ -262,6 +294,7 @@ struct Miss {
 struct Result {
     std::map<std::string, int> top1;  // by kind
     std::map<std::string, int> top5;
+    std::map<std::string, double> reciprocal_ranks;  // summed, by kind
     int total_top1 = 0;
     int total_top5 = 0;
     std::vector<Miss> misses;  // not among the first five
@@ -278,7 +311,10 @@ void Score(const Engine& engine, const std::vector<Query>& queries, Result& resu
     for (const Query& query : queries) {
         const std::vector<std::int32_t> answers = engine.top(query, kTopMost);
         const bool first = !answers.empty() && Meant(query, answers.front());
-        const bool among = std::any_of(answers.begin(), answers.end(), [&](std::int32_t i) { return Meant(query, i); });
+        const auto found =
+            std::find_if(answers.begin(), answers.end(), [&](std::int32_t i) { return Meant(query, i); });
+        const bool among = found != answers.end();
+        result.reciprocal_ranks[query.kind] += among ? 1.0 / static_cast<double>(found - answers.begin() + 1) : 0.0;
         result.top1[query.kind] += first ? 1 : 0;
         result.top5[query.kind] += among ? 1 : 0;
         result.total_top1 += first ? 1 : 0;
@@ -375,6 +411,12 @@ void PrintJson(const std::vector<Food>& foods, const std::vector<Query>& queries
         out << (k ? "," : "") << Json(kinds[k]) << ":"
             << std::count_if(queries.begin(), queries.end(), [&](const Query& q) { return q.kind == kinds[k]; });
     }
+    out << "},\"kind_sets\":{";
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        const auto of_kind =
+            std::find_if(queries.begin(), queries.end(), [&](const Query& q) { return q.kind == kinds[k]; });
+        out << (k ? "," : "") << Json(kinds[k]) << ":" << Json(of_kind->set);
+    }
     out << "},\"category_words\":{";
     std::string previous;
     for (const Food& food : foods) {
@@ -400,6 +442,14 @@ void PrintJson(const std::vector<Food>& foods, const std::vector<Query>& queries
             }
             out << "}";
         }
+        out << ",\"mrr_by_kind\":{";
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
+            const auto count =
+                std::count_if(queries.begin(), queries.end(), [&](const Query& q) { return q.kind == kinds[k]; });
+            const double sum = result.reciprocal_ranks.count(kinds[k]) ? result.reciprocal_ranks.at(kinds[k]) : 0.0;
+            out << (k ? "," : "") << Json(kinds[k]) << ":" << sum / static_cast<double>(count);
+        }
+        out << "}";
         out << ",\"misses\":[";
         for (std::size_t m = 0; m < result.misses.size(); ++m) {
             const Miss& miss = result.misses[m];
@@ -433,7 +483,7 @@ void PrintTables(const std::vector<Food>& foods, const std::vector<Query>& queri
                   << Fixed(r.p95_us, 1) << " | "
                   << (engines[e].index_bytes ? std::to_string(*engines[e].index_bytes) : "n/a") << " |\n";
     }
-    std::cout << "\nQueries found, top-1 / top-5, by kind:\n\n| kind | queries |";
+    std::cout << "\nQueries found, top-1 / top-5 / mean reciprocal rank, by kind:\n\n| kind | queries |";
     for (const Engine& engine : engines) std::cout << ' ' << engine.name << " |";
     std::cout << "\n|---|---:|";
     for (std::size_t e = 0; e < engines.size(); ++e) std::cout << "---:|";
@@ -443,8 +493,14 @@ void PrintTables(const std::vector<Food>& foods, const std::vector<Query>& queri
                   << std::count_if(queries.begin(), queries.end(), [&](const Query& q) { return q.kind == kind; })
                   << " |";
         for (const Result& r : results) {
+            const auto in_kind =
+                std::count_if(queries.begin(), queries.end(), [&](const Query& q) { return q.kind == kind; });
             std::cout << ' ' << (r.top1.count(kind) ? r.top1.at(kind) : 0) << " / "
-                      << (r.top5.count(kind) ? r.top5.at(kind) : 0) << " |";
+                      << (r.top5.count(kind) ? r.top5.at(kind) : 0) << " / "
+                      << Fixed((r.reciprocal_ranks.count(kind) ? r.reciprocal_ranks.at(kind) : 0.0) /
+                                   static_cast<double>(in_kind),
+                               2)
+                      << " |";
         }
         std::cout << '\n';
     }
@@ -460,21 +516,21 @@ void PrintTables(const std::vector<Food>& foods, const std::vector<Query>& queri
 }
 
 int Usage() {
-    std::cerr << "usage: kelvoran_search_bench [--queries FILE] [--rounds N] [--json] [--misses]\n";
+    std::cerr << "usage: kelvoran_search_bench [--queries FILE]... [--rounds N] [--json] [--misses]\n";
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string queries_path = KELVORAN_SEARCH_QUERIES;
+    std::vector<std::string> queries_paths;
     int rounds = 15;
     bool json = false;
     bool misses = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--queries" && i + 1 < argc) {
-            queries_path = argv[++i];
+            queries_paths.push_back(argv[++i]);
         } else if (argument == "--rounds" && i + 1 < argc) {
             rounds = std::atoi(argv[++i]);
             if (rounds <= 0) return Usage();
@@ -488,7 +544,9 @@ int main(int argc, char** argv) {
     }
     try {
         const std::vector<Food> foods = ReadFoods();
-        const std::vector<Query> queries = ReadQueries(queries_path, foods);
+        if (queries_paths.empty()) queries_paths = {KELVORAN_SEARCH_QUERIES, KELVORAN_EVERYDAY_QUERIES};
+        std::vector<Query> queries;
+        for (const std::string& path : queries_paths) ReadQueries(path, foods, queries);
         Fts5Search fts5_and(foods, Fts5Search::Join::kAnd);
         Fts5Search fts5_or(foods, Fts5Search::Join::kOr);
         const std::vector<Engine> engines = {

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""The search benchmarks in one run and one table: quality (top-1, top-5 on
-tests/data/search_queries.tsv) and time per query of kelvoran natively against SQLite FTS5
-(kelvoran_search_bench) and of the WebAssembly build against MiniSearch and Fuse.js under node
-(web/bench/search/search_bench.mjs), then the start-up of the command (startup.py), and how
-each goal stands. A part whose program is not built is named and left out.
+"""The search benchmarks in one run and one table: quality (top-1, top-5 and mean reciprocal
+rank on tests/data/search_queries.tsv and tests/data/everyday_queries.tsv, by table and by kind)
+and time per query of kelvoran natively against SQLite FTS5 (kelvoran_search_bench) and of the
+WebAssembly build against MiniSearch and Fuse.js under node (web/bench/search/search_bench.mjs),
+then the start-up of the command (startup.py), and how each goal stands. A part whose program is
+not built is named and left out. With --before, a native benchmark built from an earlier tree is
+run in turn with this one (--before-runs times each, interleaved) and kelvoran's time per query
+compared.
 
     python3 bench/search_report.py [--rounds N] [--runs N] [--misses]
-        [--native BINARY] [--package DIR] [--command BINARY]"""
+        [--native BINARY] [--package DIR] [--command BINARY] [--before BINARY [--before-runs N]]"""
 import argparse
 import json
 import os
@@ -63,7 +66,7 @@ def check_same_input(found):
     native, node = found.get("native"), found.get("node")
     if not native or not node:
         return
-    for key in ("records", "kinds", "category_words"):
+    for key in ("records", "kinds", "kind_sets", "category_words"):
         if native[key] != node[key]:
             sys.exit(f"search_report.py: the native and node benchmarks differ in {key}:\n"
                      f"  native {native[key]}\n  node   {node[key]}")
@@ -71,6 +74,18 @@ def check_same_input(found):
 
 def share(found, total):
     return f"{100 * found / total:.1f}%"
+
+
+def set_scores(side, engine):
+    """Top-1, top-5 and mean reciprocal rank of each query table, from the scores by kind."""
+    sets = {}
+    for kind, count in side["kinds"].items():
+        entry = sets.setdefault(side["kind_sets"][kind], [0, 0, 0, 0.0])
+        entry[0] += count
+        entry[1] += engine["top1_by_kind"][kind]
+        entry[2] += engine["top5_by_kind"][kind]
+        entry[3] += engine["mrr_by_kind"][kind] * count
+    return sets
 
 
 def print_report(found, notes, misses):
@@ -87,11 +102,20 @@ def print_report(found, notes, misses):
             size = e["index_bytes"] if e["index_bytes"] is not None else "n/a"
             print(f"| {e['name']} | {where} | {share(e['top1'], total)} | {share(e['top5'], total)} | "
                   f"{e['median_us']:.1f} | {e['p95_us']:.1f} | {size} |")
-        print("\nQueries found by kind, top-1 / top-5:\n")
+        print("\nBy query table, top-1 / top-5 / mean reciprocal rank (within the first five):\n")
+        print("| table | engine | queries | top-1 | top-5 | MRR |")
+        print("|---|---|---:|---:|---:|---:|")
+        for side_name, side in sides:
+            for e in side["engines"]:
+                for table, (count, top1, top5, rr) in set_scores(side, e).items():
+                    print(f"| {table} | {e['name']} | {count} | {share(top1, count)} | {share(top5, count)} | "
+                          f"{rr / count:.2f} |")
+        print("\nQueries found by kind, top-1 / top-5 / mean reciprocal rank:\n")
         print("| kind | queries | " + " | ".join(e["name"] for _, e in engines) + " |")
         print("|---|---:|" + "---:|" * len(engines))
         for kind, count in kinds.items():
-            cells = [f"{e['top1_by_kind'][kind]} / {e['top5_by_kind'][kind]}" for _, e in engines]
+            cells = [f"{e['top1_by_kind'][kind]} / {e['top5_by_kind'][kind]} / {e['mrr_by_kind'][kind]:.2f}"
+                     for _, e in engines]
             print(f"| {kind} | {count} | " + " | ".join(cells) + " |")
         print_goals(engines)
         if misses:
@@ -130,6 +154,32 @@ def print_goals(engines):
                   f"{worst_ours[score]} vs {best_peer[score]} | {'yes' if worst_ours[score] > best_peer[score] else 'no'} |")
 
 
+def compare_before(args):
+    """kelvoran's native time per query, this build against an earlier one, runs interleaved."""
+    times = {"before": [], "now": []}
+    for run in range(args.before_runs):
+        order = [("before", args.before), ("now", args.native)]
+        if run % 2:
+            order.reverse()
+        for name, binary in order:
+            side = run_json([binary, "--json", "--rounds", str(args.rounds)], f"the {name} native benchmark")
+            kelvoran = next(e for e in side["engines"] if e["name"] == "kelvoran")
+            times[name].append((kelvoran["median_us"], kelvoran["p95_us"]))
+    print(f"\nkelvoran natively, this build against {args.before}, {args.before_runs} interleaved runs each "
+          "(medians of the runs):\n")
+    print("| build | median µs | p95 µs |\n|---|---:|---:|")
+    medians = {}
+    for name in ("before", "now"):
+        runs = sorted(times[name])
+        median = sorted(t[0] for t in runs)[len(runs) // 2]
+        p95 = sorted(t[1] for t in runs)[len(runs) // 2]
+        medians[name] = (median, p95)
+        print(f"| {name} | {median:.1f} | {p95:.1f} |")
+    ratio = medians["now"][0] / medians["before"][0]
+    print(f"\nnow / before, median per query: {ratio:.2f} (goal: at most 1.2): {'met' if ratio <= 1.2 else 'not met'}; "
+          f"p95: {medians['now'][1] / medians['before'][1]:.2f}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--rounds", type=int, default=15, help="timing rounds per query (default 15)")
@@ -138,10 +188,14 @@ def main():
     parser.add_argument("--native", default=os.path.join(ROOT, "build/bench/bench/kelvoran_search_bench"))
     parser.add_argument("--package", default=os.path.join(ROOT, "build/wasm/web/package"))
     parser.add_argument("--command", default=os.path.join(ROOT, "build/release/cli/kelvoran"))
+    parser.add_argument("--before", help="a native benchmark built from an earlier tree, to compare times with")
+    parser.add_argument("--before-runs", type=int, default=3, help="interleaved runs of each with --before (default 3)")
     args = parser.parse_args()
     found, notes = parts(args)
     check_same_input(found)
     print_report(found, notes, args.misses)
+    if args.before and "native" in found:
+        compare_before(args)
     if not found:
         sys.exit(1)
 

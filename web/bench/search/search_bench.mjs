@@ -1,8 +1,8 @@
 // How well and how fast a search finds what people mean, under node: the npm package's search()
 // (the WebAssembly build) against MiniSearch and Fuse.js over the same records, scored on the
-// query table as bench/search_bench.cpp scores it natively (see there for what counts).
+// query tables as bench/search_bench.cpp scores them natively (see there for what counts).
 //     npm ci --prefix web/bench/search
-//     node web/bench/search/search_bench.mjs [--package DIR] [--queries FILE] [--rounds N] [--json] [--misses]
+//     node web/bench/search/search_bench.mjs [--package DIR] [--queries FILE]... [--rounds N] [--json] [--misses]
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -15,7 +15,7 @@ const root = fileURLToPath(new URL('../../..', import.meta.url));
 const { values: options } = parseArgs({
   options: {
     package: { type: 'string', default: resolve(root, 'build/wasm/web/package') },
-    queries: { type: 'string', default: resolve(root, 'tests/data/search_queries.tsv') },
+    queries: { type: 'string', multiple: true, default: ['search_queries.tsv', 'everyday_queries.tsv'].map((name) => resolve(root, 'tests/data', name)) },
     rounds: { type: 'string', default: '15' },
     json: { type: 'boolean', default: false },
     misses: { type: 'boolean', default: false },
@@ -28,18 +28,30 @@ const HEADER = 'kind\tquery\tfood\tcategory';
 // The label in words, as bench/search_bench.cpp gives it to SQLite; the report compares the two.
 const categoryWords = (label) => label.replace(/([a-z])([A-Z])/g, '$1 $2').split(/[^A-Za-z0-9-]+/).filter(Boolean).join(' ');
 
-function readQueries(path, foods) {
+// A row's food is one name, several joined by "|", or "*" (any name in the category); its
+// category is empty (any) or one or more labels joined by "|".
+function readQueries(path, foods, earlier) {
   const lines = readFileSync(path, 'utf8').split('\n');
   if (lines.at(-1) === '') lines.pop();
   if (lines[0]?.replace(/\r$/, '') !== HEADER) throw new Error(`${path}:1: the header must be '${HEADER}'`);
+  const set = path.slice(path.lastIndexOf('/') + 1);
   return lines.slice(1).map((raw, i) => {
     const where = `${path}:${i + 2}: `;
     const fields = raw.replace(/\r$/, '').split('\t');
     const [kind, text, food, category] = fields;
     if (fields.length !== 4 || !kind || !text || !food) throw new Error(`${where}expected kind, query, food and an optional category`);
-    const meant = foods.filter((f) => f.food === food && (category === '' || f.category === category)).map((f) => f.index);
-    if (meant.length === 0) throw new Error(`${where}no record is the food '${food}'${category ? ` in ${category}` : ''}`);
-    return { kind, text, food, category, meant: new Set(meant) };
+    if (food === '*' && category === '') throw new Error(`${where}'*' needs a category`);
+    const other = earlier.find((q) => q.kind === kind);
+    if (other) throw new Error(`${where}kind '${kind}' is in ${other.set} too`);
+    const names = food.split('|');
+    const categories = category.split('|');
+    const inCategory = (f) => category === '' || categories.includes(f.category);
+    for (const name of names) {
+      if (name !== '*' && !foods.some((f) => f.food === name && inCategory(f))) throw new Error(`${where}no record is the food '${name}'${category ? ` in ${category}` : ''}`);
+    }
+    const meant = foods.filter((f) => (food === '*' || names.includes(f.food)) && inCategory(f)).map((f) => f.index);
+    if (meant.length === 0) throw new Error(`${where}no record is in ${category}`);
+    return { set, kind, text, food, category, meant: new Set(meant) };
   });
 }
 
@@ -47,7 +59,7 @@ function readQueries(path, foods) {
 const { load } = await import(pathToFileURL(resolve(options.package, 'kelvoran_node.js')).href);
 const kelvoran = await load();
 const foods = Array.from({ length: kelvoran.foodCount }, (_, i) => kelvoran.get(i));
-const queries = readQueries(options.queries, foods);
+const queries = options.queries.reduce((all, path) => all.concat(readQueries(path, foods, all)), []);
 const documents = foods.map(({ index, food, category }) => ({ id: index, name: food, category: categoryWords(category) }));
 
 // Each peer as its documentation sets it up for a search box.
@@ -69,11 +81,13 @@ const engines = [
 ];
 
 function score(engine) {
-  const result = { top1: 0, top5: 0, top1ByKind: {}, top5ByKind: {}, misses: [] };
+  const result = { top1: 0, top5: 0, top1ByKind: {}, top5ByKind: {}, rrByKind: {}, misses: [] };
   for (const query of queries) {
     const answers = engine.top(query.text, TOP_MOST);
     const first = answers.length > 0 && query.meant.has(answers[0]);
-    const among = answers.some((index) => query.meant.has(index));
+    const rank = answers.findIndex((index) => query.meant.has(index));
+    const among = rank >= 0;
+    result.rrByKind[query.kind] = (result.rrByKind[query.kind] ?? 0) + (among ? 1 / (rank + 1) : 0);
     result.top1 += first;
     result.top5 += among;
     result.top1ByKind[query.kind] = (result.top1ByKind[query.kind] ?? 0) + first;
@@ -117,6 +131,7 @@ function time() {
 }
 
 const kinds = [...new Set(queries.map((q) => q.kind))];
+const countOf = (kind) => queries.filter((q) => q.kind === kind).length;
 const scores = engines.map(score);
 const times = time();
 
@@ -126,7 +141,8 @@ if (options.json) {
     where: `node ${process.version}`,
     records: foods.length,
     rounds: ROUNDS,
-    kinds: Object.fromEntries(kinds.map((kind) => [kind, queries.filter((q) => q.kind === kind).length])),
+    kinds: Object.fromEntries(kinds.map((kind) => [kind, countOf(kind)])),
+    kind_sets: Object.fromEntries(kinds.map((kind) => [kind, queries.find((q) => q.kind === kind).set])),
     category_words: categoryMap,
     engines: engines.map((engine, e) => ({
       name: engine.name,
@@ -137,6 +153,7 @@ if (options.json) {
       index_bytes: engine.indexBytes,
       top1_by_kind: Object.fromEntries(kinds.map((k) => [k, scores[e].top1ByKind[k]])),
       top5_by_kind: Object.fromEntries(kinds.map((k) => [k, scores[e].top5ByKind[k]])),
+      mrr_by_kind: Object.fromEntries(kinds.map((k) => [k, scores[e].rrByKind[k] / countOf(k)])),
       misses: scores[e].misses,
     })),
   }));
@@ -145,9 +162,9 @@ if (options.json) {
   console.log(`${queries.length} queries over ${foods.length} records, node ${process.version}; per query the median of ${ROUNDS} rounds, then the median and p95 of those over the queries.\n`);
   console.log('| engine | top-1 | top-5 | median µs | p95 µs | index bytes |\n|---|---:|---:|---:|---:|---:|');
   engines.forEach((engine, e) => console.log(`| ${engine.name} | ${share(scores[e].top1)} | ${share(scores[e].top5)} | ${times[e].median.toFixed(1)} | ${times[e].p95.toFixed(1)} | ${engine.indexBytes ?? 'n/a'} |`));
-  console.log(`\nQueries found, top-1 / top-5, by kind:\n\n| kind | queries | ${engines.map((e) => e.name).join(' | ')} |\n|---|---:|${engines.map(() => '---:|').join('')}`);
+  console.log(`\nQueries found, top-1 / top-5 / mean reciprocal rank, by kind:\n\n| kind | queries | ${engines.map((e) => e.name).join(' | ')} |\n|---|---:|${engines.map(() => '---:|').join('')}`);
   for (const kind of kinds) {
-    console.log(`| ${kind} | ${queries.filter((q) => q.kind === kind).length} | ${scores.map((s) => `${s.top1ByKind[kind]} / ${s.top5ByKind[kind]}`).join(' | ')} |`);
+    console.log(`| ${kind} | ${queries.filter((q) => q.kind === kind).length} | ${scores.map((s) => `${s.top1ByKind[kind]} / ${s.top5ByKind[kind]} / ${(s.rrByKind[kind] / countOf(kind)).toFixed(2)}`).join(' | ')} |`);
   }
   if (options.misses) {
     engines.forEach((engine, e) => {
