@@ -5,6 +5,7 @@
 
 #include "cli/messages.h"
 #include "host/food_record.h"
+#include "host/text_validation.h"
 #include "lookup/food_picker.h"
 
 namespace kelvoran::cli {
@@ -18,9 +19,7 @@ RowFinder::RowFinder(const Options& options) : options_(options), filter_(option
 }
 
 std::optional<std::string> QueryProblem(const Options& options, const std::string& text) {
-    const auto wide = host::Utf8ToUtf16(text);
-    if (!wide) return "is not valid UTF-8";
-    if (wide->find(u'\0') != host::WideString::npos) return "holds a NUL character";
+    if (const auto problem = host::FindTextProblem(text)) return host::TextProblemMessage(*problem);
     if (options.command == "filter" && !options.lenient) {
         const std::size_t semicolon = text.rfind(';');
         const std::string_view tail =

@@ -13,6 +13,7 @@
 #include "cli/messages.h"
 #include "cli/reference.h"
 #include "cli/run_status.h"
+#include "host/text_validation.h"
 
 namespace kelvoran::cli {
 
@@ -110,6 +111,9 @@ class CommandOptions {
                 Refuse("--order " + Quote(v) + " is not rank or index");
         });
         Value("--amount", [this](const std::string& v) {
+            if (const auto problem = host::FindTextProblem(v)) {
+                Refuse("--amount " + Quote(v) + " " + host::TextProblemMessage(*problem));
+            }
             options_.amount = ParseAmount(v);
             if (!options_.amount) {
                 Refuse("--amount " + Quote(v) +

@@ -92,8 +92,9 @@ Meal::Meal(const RankedSearch& search) : search_(search) {}
 
 MealItem Meal::Read(std::string_view text) const {
     MealItem item;
-    if (!Utf8ToUtf32(text)) {
+    if ((item.text_problem = FindTextProblem(text))) {
         item.problem = MealProblem::kNotUtf8;
+        item.text_problem_in = "the item";
         return item;
     }
     text = Trimmed(text);
@@ -115,7 +116,10 @@ MealItem Meal::Read(std::string_view text) const {
 
 MealItem Meal::Read(std::string_view amount, std::string_view food) const {
     MealItem item;
-    if (!Utf8ToUtf32(amount) || !Utf8ToUtf32(food)) {
+    item.text_problem = FindTextProblem(amount);
+    item.text_problem_in = "the amount";
+    if (!item.text_problem) item.text_problem = FindTextProblem(food), item.text_problem_in = "the food";
+    if (item.text_problem) {
         item.problem = MealProblem::kNotUtf8;
         return item;
     }
@@ -183,7 +187,8 @@ std::string MealProblemText(const MealItem& item, const QuoteText& quote_text) {
         case MealProblem::kNone:
             return {};
         case MealProblem::kNotUtf8:
-            return "not valid UTF-8";
+            if (!item.text_problem) return "not valid UTF-8";
+            return std::string(item.text_problem_in) + " " + TextProblemMessage(*item.text_problem);
         case MealProblem::kNoAmount:
             return "no amount in " + quote(item.food_text) +
                    ": give one as 150g, 330 ml, 1.5kg or 2l, before or after the food";

@@ -23,6 +23,7 @@
 #include "host/food_amount.h"
 #include "host/food_record.h"
 #include "host/ranked_search.h"
+#include "host/text_validation.h"
 
 namespace kelvoran::host {
 
@@ -32,19 +33,21 @@ enum class MealProblem {
     kAmountOutOfRange,  // an amount's shape, outside ParseFoodAmount's bounds
     kNoFood,            // no food given, no record at the index, or nothing the search finds
     kNoDensity,         // an amount of the other kind, for a record the data gives no density
-    kNotUtf8,           // the item is not well-formed UTF-8
+    kNotUtf8,           // the item is not text by host/text_validation.h (a NUL, not UTF-8); see text_problem
     kTotalTooLarge,     // the total would no longer fit in 64 bits
 };
 
 struct MealItem {
     std::size_t position = 0;  // 1 for a meal's first item; set when added to a Meal
     MealProblem problem = MealProblem::kNone;
-    std::string amount_text;  // as typed ("330 ml"); empty when none was found
-    std::string food_text;    // as typed ("coca cola", "1043")
-    FoodAmount amount;        // as typed
-    std::int32_t index = -1;  // the record, once known
-    bool by_index = false;    // the food was given as an index
-    WideView record;          // the record's text, owned by the search; empty until known
+    std::optional<TextProblem> text_problem;  // for kNotUtf8: what and where
+    std::string_view text_problem_in;         // of which text: "the item", "the amount", "the food"
+    std::string amount_text;                  // as typed ("330 ml"); empty when none was found
+    std::string food_text;                    // as typed ("coca cola", "1043")
+    FoodAmount amount;                        // as typed
+    std::int32_t index = -1;                  // the record, once known
+    bool by_index = false;                    // the food was given as an index
+    WideView record;                          // the record's text, owned by the search; empty until known
     std::optional<FoodFields> fields;
     RecordAmount in_record_kind;  // the amount in the kind of the record's portion
     ExactEnergy kilocalories;

@@ -349,8 +349,10 @@ TEST(KelvoranCommand, UsageErrorsExitTwoWithTheUsageLine) {
         {{"find", "apple", "--json", "--raw"}, "--json and --raw exclude each other"},
         {{"categories", "extra"}, "categories takes no arguments"},
         {{"categories", "--raw"}, "--raw applies to get, find, filter and sum only"},
-        {{"find", "\xFF"}, "TEXT is not valid UTF-8"},
-        {{"filter", "a\xC3;"}, "QUERY is not valid UTF-8"},
+        {{"find", "\xFF"}, "TEXT is not valid UTF-8 at character 1"},
+        {{"filter", "a\xC3;"}, "QUERY is not valid UTF-8 at character 2"},
+        {{"find", "cr\xC3\xA8me \xED\xA0\x80"}, "TEXT holds a lone surrogate at character 7"},
+        {{"get", "0", "--amount", "1\xFFg"}, "--amount '1\\xffg' is not valid UTF-8 at character 2"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = RunKelvoran(c.arguments);
@@ -556,11 +558,11 @@ TEST(KelvoranCommand, AnswersEachLineOfABatch) {
         // A line that is no text is named; every line has its count in its place, and the status says so.
         {{{"find", "-", "--count", "--order", "index"}, "apple\n\xFF\xFE\nzzqx\nro\xCC\x88sti\n"},
          "28\n0\n0\n4\n",
-         "kelvoran: line 2 is not valid UTF-8\n",
+         "kelvoran: line 2 is not valid UTF-8 at character 1\n",
          2},
         {{{"find", "-", "--count", "--order", "index"}, std::string("apple\nap\0ple\n", 13)},
          "28\n0\n",
-         "kelvoran: line 2 holds a NUL character\n",
+         "kelvoran: line 2 holds a NUL character at character 3\n",
          2},
         // A line of any length: 1 MB is contained in no record.
         {{{"find", "-", "--json"}, "apple\n" + long_line + "\n"},
@@ -804,7 +806,7 @@ TEST(KelvoranCommand, EveryUsageErrorIsInTheManPage) {
         {{"filter", "a;b", "--csv"},
          "QUERY ends in 'b', which no ';' closes (close it, or --lenient drops it)",
          "which no ';' closes"},
-        {{"find", "\xFF", "--tsv"}, "TEXT is not valid UTF-8", "is not valid UTF-8"},
+        {{"find", "\xFF", "--tsv"}, "TEXT is not valid UTF-8 at character 1", "is not valid UTF-8 at character"},
         {{"find", "x", "--color", "yes"}, "--color 'yes' is not auto, always or never", "is not auto, always or never"},
         {{"get", "0", "--first"}, "--first applies to find and filter only", "applies to find and filter only"},
         {{"get", "0", "--file", "f"},
@@ -821,8 +823,8 @@ TEST(KelvoranCommand, EveryUsageErrorIsInTheManPage) {
          "--count applies to get, find and filter only",
          "applies to get, find and filter only"},
         {{"find", "x", "--json", "--raw"}, "--json and --raw exclude each other", "exclude each other"},
-        {{"find", "\xFF"}, "TEXT is not valid UTF-8", "is not valid UTF-8"},
-        {{"filter", "a\xC3;"}, "QUERY is not valid UTF-8", "is not valid UTF-8"},
+        {{"find", "\xFF"}, "TEXT is not valid UTF-8 at character 1", "is not valid UTF-8 at character"},
+        {{"filter", "a\xC3;"}, "QUERY is not valid UTF-8 at character 2", "is not valid UTF-8 at character"},
     };
     std::ifstream man_file(KELVORAN_MAN_PAGE);
     std::string man((std::istreambuf_iterator<char>(man_file)), std::istreambuf_iterator<char>());
@@ -1117,6 +1119,12 @@ TEST(KelvoranCommand, SumsAMealInEachForm) {
          kSumHeader + "total\t\t\t\t\t\t0\t0\t\t\n",
          "kelvoran: standard input holds no item to sum\n",
          1},
+        // A NUL ends no item early: the item is refused, not summed as the text before it.
+        {{{"sum", "-", "--tsv"}, std::string("100g ap\0ple\n100g apple\xff\n", 24)},
+         kSumHeader + "total\t\t\t\t\t\t0\t0\t\t\n",
+         "kelvoran: line 1: the item holds a NUL character at character 8\n"
+         "kelvoran: line 2: the item is not valid UTF-8 at character 11\n",
+         2},
         {{{"sum", "--tsv", "--", "-"}},
          kSumHeader + "total\t\t\t\t\t\t0\t0\t\t\n",
          "kelvoran: item 1: no amount in '-': give one as 150g, 330 ml, 1.5kg or 2l, before or after the food\n",

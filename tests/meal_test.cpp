@@ -155,7 +155,8 @@ TEST(Meal, NamesWhatIsWrongWithABadItem) {
         {"100g", "no food given with '100g'"},
         {"apple pie", "no amount in 'apple pie': give one as 150g, 330 ml, 1.5kg or 2l, before or after the food"},
         {"0g apple pie", "amount '0g' out of range: above 0, up to 1000000 kg or l, with up to six decimals"},
-        {"100g \xff", "not valid UTF-8"},
+        {"100g \xff", "the item is not valid UTF-8 at character 6"},
+        {std::string("100g ap\0ple", 11), "the item holds a NUL character at character 8"},
     };
     for (const auto& [text, message] : cases) {
         EXPECT_EQ(MealProblemText(meal.Read(text)), message) << text;
