@@ -204,6 +204,27 @@ void CheckRanked(const std::u32string& text, SearchField field, std::int32_t sta
         if (first.matches[i].index != answer.matches[i].index) Fail("a limit changes the order");
     }
     if (first.total != answer.total || first.matches.size() != std::min<std::size_t>(3, answer.total)) Fail("limit");
+    const RankedAnswer uncounted =
+        ranked.Search(text, {.from = start, .limit = 3, .field = field, .count_total = false});
+    if (uncounted.total != uncounted.matches.size() || uncounted.matches.size() != first.matches.size()) {
+        Fail("a search without a total answers otherwise");
+    }
+    for (std::size_t i = 0; i < first.matches.size(); ++i) {
+        if (uncounted.matches[i].index != first.matches[i].index ||
+            uncounted.matches[i].spans != first.matches[i].spans) {
+            Fail("a search without a total answers otherwise");
+        }
+    }
+    if (answer.words.size() > kMostSearchWords) Fail("words unbounded");
+    std::size_t unknown = 0;
+    for (const QueryWord& word : answer.words) {
+        if (word.typed.empty()) Fail("an empty word");
+        if (word.match == QueryWordMatch::kUnknown &&
+            (unknown >= answer.unknown_words.size() || answer.unknown_words[unknown++] != word.typed)) {
+            Fail("unknown words and words read not at all differ");
+        }
+    }
+    if (unknown != answer.unknown_words.size()) Fail("unknown words and words read not at all differ");
     if (answer.unknown_words.size() > kMostSearchWords) Fail("unknown words unbounded");
     for (const std::u32string& word : answer.unknown_words) {
         if (word.empty()) Fail("an empty unknown word");

@@ -65,97 +65,107 @@ SearchQuery SearchQuery::Filter(std::u32string_view text) {
     return query;
 }
 
-ForgivingSearch::ForgivingSearch() {
+ForgivingSearch::ForgivingSearch() : folds_(&SharedFolds()) {}
+
+const ForgivingSearch::Folds& ForgivingSearch::SharedFolds() {
+    static const Folds folds = ReadAndFold();
+    return folds;
+}
+
+ForgivingSearch::Folds ForgivingSearch::ReadAndFold() {
+    Folds f;
     const SearchIndexData* compiled = CompiledSearchIndex();
     if (compiled != nullptr) {
-        texts_.reserve(compiled->folded.size());
-        records_.reserve(static_cast<std::size_t>(compiled->record_count));
+        f.texts.reserve(compiled->folded.size());
+        f.records.reserve(static_cast<std::size_t>(compiled->record_count));
     }
     for (std::int32_t index = 0; index >= 0; ++index) {
         const KelvoranWideChar* answer = FoodPicker(index);
         // Its length and its part of the checksum in one pass: this runs for every record at start.
-        std::uint64_t sum = checksum_;
+        std::uint64_t sum = f.checksum;
         const KelvoranWideChar* end = answer;
         for (; *end != 0; ++end) sum = AddToRecordsChecksum(sum, *end);
         const WideView text(answer, static_cast<std::size_t>(end - answer));
         if (text == kOutOfRange) break;
-        checksum_ = AddToRecordsChecksum(sum, 0);
-        records_.push_back(Record{texts_.size(), text.size(), {}, std::nullopt, std::nullopt});
-        texts_ += text;
+        f.checksum = AddToRecordsChecksum(sum, 0);
+        f.records.push_back(Record{f.texts.size(), text.size(), {}, std::nullopt, std::nullopt});
+        f.texts += text;
     }
-    if (compiled != nullptr && compiled->record_count == record_count() && compiled->records_checksum == checksum_) {
-        folded_bytes_ = compiled->folded;
-        for (std::size_t r = 0; r < records_.size(); ++r) {
-            const FoldedRecord& f = compiled->folded_records[r];
-            records_[r].whole = {f.begin, f.end};
-            records_[r].category = FoldRange{f.begin, f.category_end};
-            records_[r].name = FoldRange{f.name_begin, f.name_end};
+    if (compiled != nullptr && compiled->record_count == static_cast<std::int32_t>(f.records.size()) &&
+        compiled->records_checksum == f.checksum) {
+        f.compiled_bytes = compiled->folded;
+        for (std::size_t r = 0; r < f.records.size(); ++r) {
+            const FoldedRecord& folded = compiled->folded_records[r];
+            f.records[r].whole = {folded.begin, folded.end};
+            f.records[r].category = FoldRange{folded.begin, folded.category_end};
+            f.records[r].name = FoldRange{folded.name_begin, folded.name_end};
         }
-        return;
+        return f;
     }
-    for (Record& record : records_) {
-        const WideView answer = WideView(texts_).substr(record.text_begin, record.text_size);
-        record.whole.begin = folded_.size();
+    for (Record& record : f.records) {
+        const WideView answer = WideView(f.texts).substr(record.text_begin, record.text_size);
+        record.whole.begin = f.folded.size();
         std::u32string folds;
         for (std::size_t i = 0; i < answer.size();) {
             const std::size_t begin = i;
             const char32_t code_point = NextUtf16(answer, i);
             folds.clear();
             AppendSearchFold(code_point, folds);
-            folded_ += folds;
-            for (const char32_t f : folds) own_folded_bytes_ += ByteOf(f);
-            sources_.insert(sources_.end(), folds.size(), RecordSpan{begin, i});
+            f.folded += folds;
+            for (const char32_t unit : folds) f.own_folded_bytes += ByteOf(unit);
+            f.sources.insert(f.sources.end(), folds.size(), RecordSpan{begin, i});
         }
-        record.whole.end = folded_.size();
-        folded_bytes_ = own_folded_bytes_;
+        record.whole.end = f.folded.size();
 
         // A field's fold is the run of folded units whose characters lie in the field.
         if (const auto fields = SplitFoodRecord(answer)) {
             const auto range_of = [&](WideView field) {
                 const std::size_t field_begin = static_cast<std::size_t>(field.data() - answer.data());
                 const std::size_t field_end = field_begin + field.size();
-                const auto first = sources_.begin() + static_cast<std::ptrdiff_t>(record.whole.begin);
-                const auto last = sources_.begin() + static_cast<std::ptrdiff_t>(record.whole.end);
+                const auto first = f.sources.begin() + static_cast<std::ptrdiff_t>(record.whole.begin);
+                const auto last = f.sources.begin() + static_cast<std::ptrdiff_t>(record.whole.end);
                 const auto from =
                     std::partition_point(first, last, [&](const RecordSpan& s) { return s.begin < field_begin; });
                 const auto to =
                     std::partition_point(from, last, [&](const RecordSpan& s) { return s.begin < field_end; });
-                return FoldRange{static_cast<std::size_t>(from - sources_.begin()),
-                                 static_cast<std::size_t>(to - sources_.begin())};
+                return FoldRange{static_cast<std::size_t>(from - f.sources.begin()),
+                                 static_cast<std::size_t>(to - f.sources.begin())};
             };
             record.category = range_of(fields->category);
             record.name = range_of(fields->name);
         }
     }
+    return f;
 }
 
 RecordSpan ForgivingSearch::SourceOf(const Record& record, std::size_t position) const {
-    if (!sources_.empty()) return sources_[position];
+    if (!folds_->sources.empty()) return folds_->sources[position];
     const std::size_t unit = position - record.whole.begin;
     return {unit, unit + 1};
 }
 
 std::optional<std::pair<std::string, std::vector<FoldedRecord>>> ForgivingSearch::FoldsAsData() const {
     std::pair<std::string, std::vector<FoldedRecord>> data;
-    for (const Record& record : records_) {
+    for (const Record& record : folds_->records) {
         if (!record.category || !record.name || record.category->begin != record.whole.begin) return std::nullopt;
         for (std::size_t i = record.whole.begin; i < record.whole.end; ++i) {
             const RecordSpan one_to_one{i - record.whole.begin, i - record.whole.begin + 1};
-            const char32_t unit = folded_.empty() ? static_cast<unsigned char>(folded_bytes_[i]) : folded_[i];
+            const char32_t unit =
+                folds_->folded.empty() ? static_cast<unsigned char>(folds_->bytes()[i]) : folds_->folded[i];
             if (unit >= 0x80 || !(SourceOf(record, i) == one_to_one)) return std::nullopt;
         }
         const auto at = [](std::size_t position) { return static_cast<std::uint32_t>(position); };
         data.second.push_back({at(record.whole.begin), at(record.category->end), at(record.name->begin),
                                at(record.name->end), at(record.whole.end)});
     }
-    data.first.assign(folded_bytes_);
+    data.first.assign(folds_->bytes());
     return data;
 }
 
 WideView ForgivingSearch::record(std::int32_t index) const {
     if (index < 0 || index >= record_count()) return {};
-    const Record& r = records_[static_cast<std::size_t>(index)];
-    return WideView(texts_).substr(r.text_begin, r.text_size);
+    const Record& r = folds_->records[static_cast<std::size_t>(index)];
+    return WideView(folds_->texts).substr(r.text_begin, r.text_size);
 }
 
 std::optional<ForgivingSearch::FoldRange> ForgivingSearch::FieldRange(const Record& record, SearchField field) const {
@@ -173,14 +183,14 @@ std::optional<ForgivingSearch::FoldRange> ForgivingSearch::FieldRange(const Reco
 std::optional<SearchMatch> ForgivingSearch::MatchAt(const SearchQuery& query, std::int32_t index,
                                                     SearchField field) const {
     if (index < 0 || index >= record_count()) return std::nullopt;
-    const Record& record = records_[static_cast<std::size_t>(index)];
+    const Record& record = folds_->records[static_cast<std::size_t>(index)];
     const auto range = FieldRange(record, field);
     if (!range) return std::nullopt;
     const std::u32string_view haystack =
-        folded_.empty() ? std::u32string_view()
-                        : std::u32string_view(folded_).substr(range->begin, range->end - range->begin);
+        folds_->folded.empty() ? std::u32string_view()
+                               : std::u32string_view(folds_->folded).substr(range->begin, range->end - range->begin);
     const std::string_view haystack_bytes =
-        std::string_view(folded_bytes_).substr(range->begin, range->end - range->begin);
+        std::string_view(folds_->bytes()).substr(range->begin, range->end - range->begin);
     // Most records hold no term: find them all before anything is allocated.
     std::size_t found[64];
     const std::size_t term_count = query.folded_terms().size();
@@ -229,21 +239,21 @@ std::vector<SearchMatch> ForgivingSearch::All(const SearchQuery& query, std::int
             if (Commonness(needle[k]) < Commonness(needle[rare])) rare = k;
         }
         const auto find = [&](std::size_t from) {
-            for (std::size_t at = folded_bytes_.find(needle[rare], from + rare); at != std::string_view::npos;
-                 at = folded_bytes_.find(needle[rare], at + 1)) {
-                if (folded_bytes_.substr(at - rare, needle.size()) == needle) return at - rare;
+            for (std::size_t at = folds_->bytes().find(needle[rare], from + rare); at != std::string_view::npos;
+                 at = folds_->bytes().find(needle[rare], at + 1)) {
+                if (folds_->bytes().substr(at - rare, needle.size()) == needle) return at - rare;
             }
             return std::string_view::npos;
         };
-        for (std::size_t at = find(records_[static_cast<std::size_t>(start)].whole.begin);
+        for (std::size_t at = find(folds_->records[static_cast<std::size_t>(start)].whole.begin);
              at != std::string_view::npos && matches.size() < limit; at = find(at + 1)) {
             const auto after =
-                std::upper_bound(records_.begin(), records_.end(), at,
+                std::upper_bound(folds_->records.begin(), folds_->records.end(), at,
                                  [](std::size_t position, const Record& r) { return position < r.whole.begin; });
-            const auto index = static_cast<std::int32_t>(after - records_.begin()) - 1;
+            const auto index = static_cast<std::int32_t>(after - folds_->records.begin()) - 1;
             if (auto match = MatchAt(query, index, field)) {
                 matches.push_back(std::move(*match));
-                at = records_[static_cast<std::size_t>(index)].whole.end - 1;  // on to the next record
+                at = folds_->records[static_cast<std::size_t>(index)].whole.end - 1;  // on to the next record
             }
         }
         return matches;

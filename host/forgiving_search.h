@@ -63,17 +63,18 @@ struct SearchMatch {
 
 class ForgivingSearch {
   public:
-    // Reads and folds every record (FoodPicker from index 0 until "Out of range"); the folds come
+    // The records of the process: the first ForgivingSearch made reads and folds every record
+    // (FoodPicker from index 0 until "Out of range"), and every other shares them. The folds come
     // from the compiled-in index when it was made from these very records.
     ForgivingSearch();
 
     // A checksum of the records read (host/search_index.h).
-    std::uint64_t records_checksum() const { return checksum_; }
+    std::uint64_t records_checksum() const { return folds_->checksum; }
     // For the index generator: the records' folds as plain data; null when they cannot be (a fold
     // that is not ASCII, or a character that does not fold to one unit).
     std::optional<std::pair<std::string, std::vector<FoldedRecord>>> FoldsAsData() const;
 
-    std::int32_t record_count() const { return static_cast<std::int32_t>(records_.size()); }
+    std::int32_t record_count() const { return static_cast<std::int32_t>(folds_->records.size()); }
     // The record as FoodPicker gives it; empty outside 0 to record_count() - 1.
     WideView record(std::int32_t index) const;
 
@@ -101,22 +102,31 @@ class ForgivingSearch {
         std::optional<FoldRange> name;
     };
 
+    // The records and their folds: read once per process, shared by every search.
+    struct Folds {
+        WideString texts;  // every record, one after the other
+        // Every record's fold, one after the other; empty when the compiled-in folds are used,
+        // which are ASCII, so that their bytes are the units.
+        std::u32string folded;
+        // The same as bytes, each unit above U+00FE as 0xFF: searched first, fast; the compiled-in
+        // folds are bytes only.
+        std::string own_folded_bytes;
+        std::string_view compiled_bytes;
+        std::string_view bytes() const { return folded.empty() ? compiled_bytes : own_folded_bytes; }
+        // For each unit of folded, the character of its record it folds; empty when each record's
+        // units fold one to one, as the compiled index's do.
+        std::vector<RecordSpan> sources;
+        std::vector<Record> records;
+        std::uint64_t checksum = kRecordsChecksumStart;
+    };
+    static const Folds& SharedFolds();
+    static Folds ReadAndFold();
+
     std::optional<FoldRange> FieldRange(const Record& record, SearchField field) const;
-    // The character of its record that unit position of folded_ folds.
+    // The character of its record that unit position of the folds folds.
     RecordSpan SourceOf(const Record& record, std::size_t position) const;
 
-    WideString texts_;  // every record, one after the other
-    // Every record's fold, one after the other; empty when the compiled-in folds are used, which
-    // are ASCII, so that their bytes are the units.
-    std::u32string folded_;
-    // The same as bytes, each unit above U+00FE as 0xFF: searched first, fast.
-    std::string own_folded_bytes_;
-    std::string_view folded_bytes_;
-    // For each unit of folded_, the character of its record it folds; empty when each record's
-    // units fold one to one, as the compiled index's do.
-    std::vector<RecordSpan> sources_;
-    std::vector<Record> records_;
-    std::uint64_t checksum_ = kRecordsChecksumStart;
+    const Folds* folds_;
 };
 
 }  // namespace kelvoran::host

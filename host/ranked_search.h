@@ -23,19 +23,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/forgiving_search.h"
+#include "host/search_index_build.h"
+#include "host/search_words.h"
 
 namespace kelvoran::host {
 
-// Words beyond these bounds are not matched one by one (the whole text is still searched for as it
-// stands): a search of any length answers in bounded time and memory.
-inline constexpr std::size_t kMostSearchWords = 32;
-inline constexpr std::size_t kLongestSearchWord = 64;  // code points
+// kMostSearchWords and kLongestSearchWord (host/search_words.h) bound the words matched one by one.
 
 struct RankedSearchOptions {
     std::int32_t from = 0;  // only records at or after this index; a negative one counts as 0
@@ -47,7 +45,7 @@ struct RankedSearchOptions {
 
 // How one word of the search was read, for the notes a door shows beside its answers.
 enum class QueryWordMatch : std::uint8_t {
-    kAsTyped,    // a record word as typed (or begins one)
+    kAsTyped,    // a record word as typed (or begins one), or a connector or stop word, which need not match
     kOtherForm,  // a plural, singular or other spelling of a record word
     kOtherName,  // another name of a food the records hold (aubergine for eggplant)
     kTypo,       // a record word with a typo
@@ -58,7 +56,8 @@ enum class QueryWordMatch : std::uint8_t {
 struct QueryWord {
     std::u32string typed;  // the word as typed
     QueryWordMatch match = QueryWordMatch::kUnknown;
-    // What it was read as (the record word or the other name), for kOtherForm, kOtherName and kTypo.
+    // What it was read as (the record word, folded, or the other name), for kOtherForm, kOtherName
+    // and kTypo: of the record words it meets so, the one with the fewest typos, then the commonest.
     std::u32string read_as;
 };
 
@@ -76,13 +75,15 @@ struct RankedAnswer {
     std::size_t total = 0;             // every match, limit aside
     // Search words that match no record word in any of the forms above, as typed (UTF-32).
     std::vector<std::u32string> unknown_words;
-    // Each word of the search within the word bounds, in the order typed, and how it was read.
+    // Each word of the search within the word bounds, in the order typed, and how it was read;
+    // those read as kUnknown are the unknown_words.
     std::vector<QueryWord> words;
 };
 
 class RankedSearch {
   public:
-    // Reads every record through FoodPicker, as ForgivingSearch does, and indexes its words.
+    // Reads the records as ForgivingSearch does and indexes their words; every RankedSearch and
+    // ForgivingSearch of a process shares one copy of the folded records and one index.
     RankedSearch();
     ~RankedSearch();
     RankedSearch(const RankedSearch&) = delete;
@@ -93,21 +94,16 @@ class RankedSearch {
     RankedAnswer Search(std::u32string_view text, const RankedSearchOptions& options = {}) const;
 
     const ForgivingSearch& forgiving() const { return forgiving_; }
-    // C++ source that compiles this search's records and index in (host/search_index.h), for the
-    // generator; it defines no index when the records cannot be held so (a fold that is not ASCII).
-    std::string CompiledIndexSource() const;
+    // The word index searched (host/search_index_build.h).
+    const SearchIndex& index() const { return index_; }
     // Whether the records and index came compiled in (host/search_index.h) rather than built at start.
-    bool uses_compiled_index() const { return index_is_compiled_; }
+    bool uses_compiled_index() const { return index_.compiled(); }
     // Bytes the word index holds beyond the records' folds, for the benchmarks.
-    std::size_t index_bytes() const;
-
-    // The word index, defined where it is built and read.
-    struct Index;
+    std::size_t index_bytes() const { return index_.bytes(); }
 
   private:
     ForgivingSearch forgiving_;
-    std::unique_ptr<const Index> index_;
-    bool index_is_compiled_ = false;
+    const SearchIndex& index_;
 };
 
 }  // namespace kelvoran::host

@@ -105,6 +105,9 @@ TEST(ForgivingSearch, ReadsEveryRecordAsFoodPickerGivesIt) {
     }
     EXPECT_TRUE(Search().record(-1).empty());
     EXPECT_TRUE(Search().record(kelvoran::kFoodCount).empty());
+    // Every search of the process reads the one copy of the records.
+    const ForgivingSearch another;
+    EXPECT_EQ(another.record(154).data(), Search().record(154).data());
 }
 
 TEST(ForgivingSearch, FindsTheFirstMatchAndWhereItLies) {

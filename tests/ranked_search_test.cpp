@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/food_record.h"
@@ -211,6 +212,71 @@ TEST(RankedSearch, NamesTheWordsNoRecordHoldsAndStillAnswers) {
     EXPECT_EQ(NameOf(answer.matches[0].index), "Beef Tacos");
     EXPECT_TRUE(Ranked().Search(U"zzxq qqzz").matches.empty());
     EXPECT_EQ(Ranked().Search(U"zzxq qqzz").unknown_words.size(), 2u);
+}
+
+// How each word was read: as typed, as another form or with a typo of a record word (and which),
+// or not at all; the words read not at all are the unknown words.
+TEST(RankedSearch, SaysHowEachWordWasRead) {
+    using enum QueryWordMatch;
+    const struct {
+        const char* query;
+        std::vector<std::tuple<const char*, QueryWordMatch, const char*>> words;  // typed, how, read as
+    } cases[] = {
+        {"Apple pie", {{"Apple", kAsTyped, ""}, {"pie", kAsTyped, ""}}},
+        {"straw", {{"straw", kAsTyped, ""}}},  // begins a record word
+        {"gooseberry", {{"gooseberry", kOtherForm, "gooseberries"}}},
+        {"chicken foot", {{"chicken", kAsTyped, ""}, {"foot", kOtherForm, "feet"}}},
+        {"bannana", {{"bannana", kTypo, "banana"}}},
+        {"strawbery", {{"strawbery", kTypo, "strawberry"}}},
+        {"beef and zzxq", {{"beef", kAsTyped, ""}, {"and", kAsTyped, ""}, {"zzxq", kUnknown, ""}}},
+        {"apple sauce", {{"apple", kAsTyped, ""}, {"sauce", kAsTyped, ""}}},
+        {"!!!", {}},
+    };
+    for (const auto& [query, expected] : cases) {
+        const auto answer = Ranked().Search(U32(query), {.limit = 1});
+        ASSERT_EQ(answer.words.size(), expected.size()) << query;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const auto& [typed, how, read_as] = expected[i];
+            EXPECT_EQ(Utf8Of(answer.words[i].typed), typed) << query;
+            EXPECT_EQ(answer.words[i].match, how) << query << ": " << typed;
+            EXPECT_EQ(Utf8Of(answer.words[i].read_as), read_as) << query << ": " << typed;
+        }
+    }
+    // Over the query table, the unknown words are the words read not at all.
+    std::ifstream table(KELVORAN_SEARCH_QUERIES);
+    std::string line;
+    std::getline(table, line);  // the header
+    while (std::getline(table, line)) {
+        std::stringstream columns(line);
+        std::string query;
+        std::getline(columns, query, '\t');
+        std::getline(columns, query, '\t');
+        const auto answer = Ranked().Search(U32(query), {.limit = 1});
+        std::vector<std::u32string> unread;
+        for (const QueryWord& word : answer.words) {
+            if (word.match == QueryWordMatch::kUnknown) unread.push_back(word.typed);
+            EXPECT_EQ(word.read_as.empty(), word.match == kAsTyped || word.match == kUnknown) << query;
+        }
+        EXPECT_EQ(unread, answer.unknown_words) << query;
+    }
+}
+
+// Without a total the search may stop early, but the answers it returns are the same.
+TEST(RankedSearch, LeavesTheTotalUncountedOnlyWhenAsked) {
+    for (const char* text : {"apple", "e", "53 cal", "pie apple", "zzxq", "", "kJ"}) {
+        for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{100000}}) {
+            const auto counted = Ranked().Search(U32(text), {.from = 10, .limit = limit});
+            const auto uncounted = Ranked().Search(U32(text), {.from = 10, .limit = limit, .count_total = false});
+            ASSERT_EQ(uncounted.matches.size(), counted.matches.size()) << text << " limit " << limit;
+            for (std::size_t i = 0; i < counted.matches.size(); ++i) {
+                EXPECT_EQ(uncounted.matches[i].index, counted.matches[i].index) << text;
+                EXPECT_EQ(uncounted.matches[i].spans, counted.matches[i].spans) << text;
+                EXPECT_EQ(uncounted.matches[i].contains_only, counted.matches[i].contains_only) << text;
+            }
+            EXPECT_EQ(uncounted.total, uncounted.matches.size()) << text;
+            EXPECT_GE(counted.total, counted.matches.size()) << text;
+        }
+    }
 }
 
 TEST(RankedSearch, SpansAreTheMatchedWords) {

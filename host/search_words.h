@@ -1,0 +1,39 @@
+// The words of a text as the searches read them: split by their fold (host/text_fold.h), with
+// where each lies in the text, and whether it is a connector or a stop word a search need not find.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/utf.h"
+
+namespace kelvoran::host {
+
+// Words beyond these bounds are not matched one by one (the whole text is still searched for as it
+// stands): a search of any length answers in bounded time and memory.
+inline constexpr std::size_t kMostSearchWords = 32;
+inline constexpr std::size_t kLongestSearchWord = 64;  // code points
+
+struct TextWord {
+    std::u32string folded;  // connectors as "&"
+    std::size_t begin = 0;  // in the text split: UTF-16 units of a record, code points of a search
+    std::size_t end = 0;
+    bool optional = false;  // a connector or a stop word
+};
+
+// The first max_words words of a search. Apostrophes vanish inside a word ("mcdonald's" is
+// "mcdonalds"), "&" is a word of its own and punctuation parts words; the rest of the text is not read.
+std::vector<TextWord> WordsOfSearch(std::u32string_view text, std::size_t max_words);
+
+// The words of one field of a record (a view into it), placed in the record. With camel_case a
+// capital after a small letter begins a word, as category labels run their words together ("CreamCheese").
+std::vector<TextWord> WordsOfRecordField(WideView record, WideView field, bool camel_case);
+
+// The set of a word's code points modulo 32: two words whose sets differ by more letters than an
+// allowance of typos cannot be within it.
+std::uint32_t LettersOf(std::u32string_view word);
+
+}  // namespace kelvoran::host
