@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/food_record.h"
+#include "host/query_terms.h"
 #include "host/text_fold.h"
 
 namespace kelvoran::host {
@@ -56,12 +57,11 @@ SearchQuery SearchQuery::Text(std::u32string_view text) {
     return query;
 }
 
-SearchQuery SearchQuery::Filter(std::u32string_view text) {
+SearchQuery SearchQuery::Filter(std::u32string_view text) { return Terms(ReadTerms(text, TermPolicy::kLibrary).terms); }
+
+SearchQuery SearchQuery::Terms(const std::vector<std::u32string>& terms) {
     SearchQuery query;
-    for (std::size_t semicolon; (semicolon = text.find(U';')) != std::u32string_view::npos;) {
-        query.Add(SearchFold(text.substr(0, semicolon)));
-        text.remove_prefix(semicolon + 1);
-    }
+    for (const std::u32string& term : terms) query.Add(SearchFold(term));
     return query;
 }
 

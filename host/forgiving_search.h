@@ -39,9 +39,11 @@ class SearchQuery {
   public:
     // One text, as for find: it is one term.
     static SearchQuery Text(std::u32string_view text);
-    // The grammar of FoodPickerFilter: only ";"-closed terms count, so text after the last ";"
-    // is no term and a query without ";" has none; an empty term is held by every record.
+    // The grammar of FoodPickerFilter (host/query_terms.h, TermPolicy::kLibrary): only ";"-closed
+    // terms count, so a query without ";" has none; an empty term is held by every record.
     static SearchQuery Filter(std::u32string_view query);
+    // Terms that must all be present, as host/query_terms.h reads them.
+    static SearchQuery Terms(const std::vector<std::u32string>& terms);
 
     const std::vector<std::u32string>& folded_terms() const { return folded_terms_; }
     // Each term's units as bytes, those above U+00FE as 0xFF, for a first fast search.

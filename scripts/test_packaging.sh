@@ -372,9 +372,11 @@ step_install_each_package() {
 import ctypes
 library = ctypes.CDLL("libkelvoran-search.so.1")
 text = (ctypes.c_uint16 * 12)(*map(ord, "cake carrot"), 0)
-first = (ctypes.c_int32 * 1)()
-library.KelvoranRankedSearch(text, 0, 0, first, 1)
-print(first[0])' 2>&1)"
+answer, first = ctypes.c_void_p(), ctypes.c_int64()
+library.KelvoranSearch(text, -1, 0, 0, 0, 1, 0, ctypes.byref(answer))
+library.KelvoranAnswerNumber(answer, 2, 0, 20, ctypes.byref(first))  # KELVORAN_LIST_ROWS, KELVORAN_ROW_INDEX
+library.KelvoranAnswerFree(answer)
+print(first.value)' 2>&1)"
   purge_and_check libkelvoran-search1 libkelvoran1
 
   install_only libkelvoran-dev libkelvoran1 libkelvoran-search1

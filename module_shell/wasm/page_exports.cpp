@@ -51,7 +51,7 @@ const kelvoran::host::RankedSearch& Ranked() {
     return search;
 }
 
-// The meal that KelvoranMealStart began, and what the latest KelvoranMealAdd read.
+// The meal that KelvoranMealStart began, and what the latest KelvoranPageMealAdd read.
 std::optional<kelvoran::host::Meal> meal;
 std::uint64_t meal_item_figures[9];
 std::uint64_t meal_total_figures[4];
@@ -121,17 +121,17 @@ std::int32_t KelvoranCategoryLast(std::int32_t category) {
 // offsets into that answer: category length, name offset and length, portion
 // offset and length, then kilocalories and kilojoules. Null for an index
 // out of range.
-const std::int32_t* KelvoranRecordFields(std::int32_t index) {
+const std::int32_t* KelvoranPageRecordFields(std::int32_t index) {
     static std::int32_t fields[7];
-    return KelvoranSplitRecord(FoodPicker(index), fields) != 0 ? fields : nullptr;  // null: "Out of range"
+    return KelvoranSplitRecord(FoodPicker(index), -1, fields, 7) >= 0 ? fields : nullptr;  // null: "Out of range"
 }
 
 // Forgiving search over the records at or after from, in field (0 record, 1 name, 2 category): text
 // is one text (as_terms 0) or, as for FoodPickerFilter, ";"-closed terms that must all be present
 // (as_terms 1). Gives the number of records found, -1 for an unknown field; their indices, in table
 // order, are in KelvoranFoundIndices(), where each term was found in KelvoranFoundSpans(i).
-std::int32_t KelvoranSearch(const KelvoranWideChar* text, std::int32_t as_terms, std::int32_t from,
-                            std::int32_t field) {
+std::int32_t KelvoranPageSearch(const KelvoranWideChar* text, std::int32_t as_terms, std::int32_t from,
+                                std::int32_t field) {
     // The records are read and folded on the first search, and kept.
     static const kelvoran::host::ForgivingSearch search;
     found_spans.clear();
@@ -214,7 +214,7 @@ std::int32_t KelvoranPortionFits(const KelvoranWideChar* portion, std::int32_t v
     return kelvoran::host::PortionFits({1, volume != 0}, portion) ? 1 : 0;
 }
 
-// A new meal (host/meal.h), empty; each KelvoranMealAdd counts an item in it.
+// A new meal (host/meal.h), empty; each KelvoranPageMealAdd counts an item in it.
 void KelvoranMealStart() { meal.emplace(Ranked()); }
 
 // Reads an item and counts it in the meal that KelvoranMealStart began. With amount_units below 0,
@@ -224,7 +224,7 @@ void KelvoranMealStart() { meal.emplace(Ranked()); }
 // the same in the kind of the record's portion, the density that converted it (g per litre, 0 when
 // none did), then kilocalories and kilojoules rounded half up. Its texts are in KelvoranMealItemText;
 // null before KelvoranMealStart or for a null text.
-const std::uint64_t* KelvoranMealAdd(const KelvoranWideChar* text, std::int32_t amount_units) {
+const std::uint64_t* KelvoranPageMealAdd(const KelvoranWideChar* text, std::int32_t amount_units) {
     if (!meal || text == nullptr) return nullptr;
     const kelvoran::host::WideView item(text);
     const std::size_t split =
@@ -250,7 +250,7 @@ const std::uint64_t* KelvoranMealAdd(const KelvoranWideChar* text, std::int32_t 
     return meal_item_figures;
 }
 
-// A text of the latest item KelvoranMealAdd read: 0 the amount as typed, 1 the food as typed, 2 what
+// A text of the latest item KelvoranPageMealAdd read: 0 the amount as typed, 1 the food as typed, 2 what
 // is wrong with it (empty when it was summed). Null for another number.
 const KelvoranWideChar* KelvoranMealItemText(std::int32_t which) {
     if (which < 0 || which > 2) return nullptr;

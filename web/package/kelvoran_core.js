@@ -224,7 +224,7 @@ export class Kelvoran {
     const { limit, order, from, field } = searchOptions(options, ORDERS);
     const found = ORDERS[order] === 'rank'
       ? this.#exports.KelvoranRankSearch(area, from, field)
-      : this.#exports.KelvoranSearch(area, 0, from, field);
+      : this.#exports.KelvoranPageSearch(area, 0, from, field);
     return this.#results(found, limit);
   }
 
@@ -232,7 +232,7 @@ export class Kelvoran {
   searchTerms(terms, options = {}) {
     const area = this.#pass(queryOf(terms));
     const { limit, from, field } = searchOptions(options, ['index']);
-    return this.#results(this.#exports.KelvoranSearch(area, 1, from, field), limit);
+    return this.#results(this.#exports.KelvoranPageSearch(area, 1, from, field), limit);
   }
 
   /**
@@ -281,7 +281,7 @@ export class Kelvoran {
     const exports = this.#exports;
     const given = items.map(mealItemOf); // every item checked before the meal starts
     exports.KelvoranMealStart();
-    const summed = given.map(({ text, amountUnits }) => this.#mealItem(exports.KelvoranMealAdd(this.#pass(text), amountUnits)));
+    const summed = given.map(({ text, amountUnits }) => this.#mealItem(exports.KelvoranPageMealAdd(this.#pass(text), amountUnits)));
     const [kcal, kJ, , missing] = new BigUint64Array(exports.memory.buffer, exports.KelvoranMealSum(), 4);
     return Object.freeze({
       items: Object.freeze(summed),
@@ -291,7 +291,7 @@ export class Kelvoran {
     });
   }
 
-  // The item that KelvoranMealAdd read, from the figures at address and the item's texts.
+  // The item that KelvoranPageMealAdd read, from the figures at address and the item's texts.
   #mealItem(address) {
     const exports = this.#exports;
     const raw = new BigInt64Array(exports.memory.buffer, address, 9);
@@ -388,7 +388,7 @@ export class Kelvoran {
   // The record at index with its fields, made once per record; null out of range.
   #food(index) {
     if (this.#foods[index]) return this.#foods[index];
-    const address = this.#exports.KelvoranRecordFields(index);
+    const address = this.#exports.KelvoranPageRecordFields(index);
     if (address === 0) return null;
     const [categoryLength, nameAt, nameLength, portionAt, portionLength, kcal, kJ] =
       new Int32Array(this.#exports.memory.buffer, address, 7);

@@ -66,6 +66,7 @@ import os
 import sys
 from typing import Callable, Iterable, Iterator, List, NamedTuple, Optional, Tuple
 
+from . import _interface
 from ._version import VERSION as _VERSION
 
 # filter is public but left out: a star import would hide the builtin filter.
@@ -77,6 +78,7 @@ __all__ = [
     "Meal",
     "MealItem",
     "SearchResult",
+    "SearchWord",
     "filter_all",
     "find",
     "find_all",
@@ -172,35 +174,24 @@ def _load_library() -> ctypes.CDLL:
     return library
 
 
-# A record's fields as KelvoranSplitRecord gives them: the category's length, the name's offset and
-# length, the portion's offset and length, the kilocalories, the kilojoules.
-_Fields = ctypes.c_int32 * 7
-_FIELD_RECORD = 0  # KELVORAN_FIELD_RECORD: the ranked search over the whole record
-
-
-class _MealItemStruct(ctypes.Structure):
-    """KelvoranMealItem of host/kelvoran_search.h."""
-
-    _fields_ = [(name, ctypes.c_int32) for name in ("problem", "index", "by_index", "volume")] + [
-        ("grams_per_litre", ctypes.c_uint32), ("message_length", ctypes.c_int32),
-        ("kcal_hundred_millionths", ctypes.c_uint32), ("kj_hundred_millionths", ctypes.c_uint32)] + [
-        (name, ctypes.c_uint64) for name in ("amount", "record_amount", "kcal_whole", "kj_whole", "kcal", "kj")]
+# A record's parts as the host library splits it (KELVORAN_RECORD_ of host/kelvoran_search.h).
+_Fields = ctypes.c_int32 * _interface.RECORD_PARTS
+_C_TYPES = {"i32": ctypes.c_int32, "i64": ctypes.c_int64, "void": None, "text": ctypes.c_void_p,
+            "units": ctypes.c_void_p, "i32s": ctypes.c_void_p, "i64s": ctypes.c_void_p,
+            "const_i32s": ctypes.c_void_p, "answer": ctypes.c_void_p, "const_answer": ctypes.c_void_p,
+            "answer_out": ctypes.c_void_p, "buffer": ctypes.c_void_p}
 
 
 def _load_search_library() -> ctypes.CDLL:
+    """The host library, its functions typed from the interface's registry (host/kelvoran_search.names)."""
     library = _load("KELVORAN_SEARCH_LIBRARY", "libkelvoran-search.so.1")
-    library.KelvoranRankedSearch.argtypes = [ctypes.POINTER(_Unit), ctypes.c_int32, ctypes.c_int32,
-                                             ctypes.POINTER(ctypes.c_int32), ctypes.c_int32]
-    library.KelvoranUnknownWords.argtypes = [ctypes.POINTER(_Unit), ctypes.c_int32, ctypes.POINTER(_Unit),
-                                             ctypes.c_int32]
-    library.KelvoranSplitRecord.argtypes = [ctypes.c_void_p, _Fields]
-    library.KelvoranMealRead.argtypes = [ctypes.POINTER(_Unit), ctypes.POINTER(_MealItemStruct),
-                                         ctypes.POINTER(_Unit), ctypes.c_int32]
-    library.KelvoranMealTotal.argtypes = [ctypes.POINTER(_MealItemStruct), ctypes.c_int32,
-                                          ctypes.POINTER(ctypes.c_uint64), ctypes.POINTER(ctypes.c_uint64)]
-    for export in (library.KelvoranRankedSearch, library.KelvoranUnknownWords, library.KelvoranSplitRecord,
-                   library.KelvoranMealRead, library.KelvoranMealTotal):
-        export.restype = ctypes.c_int32
+    for name, (result, parameters) in _interface.FUNCTIONS.items():
+        function = getattr(library, name)
+        function.restype = _C_TYPES[result]
+        function.argtypes = [_C_TYPES[parameter] for parameter in parameters]
+    if library.KelvoranVersion() != _interface.SEARCH_VERSION:
+        raise ImportError(f"kelvoran: the host library has interface {library.KelvoranVersion()}, "
+                          f"this module needs {_interface.SEARCH_VERSION}")
     return library
 
 
@@ -216,6 +207,82 @@ def _wide(text: str, what: str) -> ctypes.Array:
         raise ValueError(f"{what} contains a NUL character, where the library's texts end")
     data = text.encode(_UTF16, "surrogatepass") + b"\0\0"  # a lone surrogate goes as it is
     return (_Unit * (len(data) // 2)).from_buffer_copy(data)
+
+
+def _units(text: str, what: str) -> Tuple[ctypes.Array, int]:
+    """text as UTF-16 units and their number, for the host library, which refuses what no door takes."""
+    if not isinstance(text, str):
+        raise TypeError(f"{what} must be a str, not {type(text).__name__}")
+    data = text.encode(_UTF16, "surrogatepass")  # a lone surrogate goes as it is, for the library to refuse
+    return (_Unit * max(len(data) // 2, 1)).from_buffer_copy(data or b"\0\0"), len(data) // 2
+
+
+def _refused(code: int, units: ctypes.Array, length: int, what: str) -> Exception:
+    """The exception for an error code of the host library, as host/kelvoran_search.h names them."""
+    if code == _interface.ERROR_TEXT:
+        message = (_Unit * 160)()
+        _search_library.KelvoranCheckText(units, length, message, 160, None)
+        return ValueError(f"{what} {_decode_utf16(bytes(message), 'surrogatepass', True)[0].partition(chr(0))[0]}")
+    if code == _interface.ERROR_MEMORY:
+        return MemoryError("kelvoran: the host library ran out of memory")
+    return RuntimeError(f"kelvoran: the host library refused the call ({_interface.ERROR_NAMES.get(code, code)})")
+
+
+class _Answer:
+    """A KelvoranAnswer of the host library, made by a call and ended when the with block ends."""
+
+    def __init__(self, function: Callable, *arguments, what: str = "text"):
+        self._handle = ctypes.c_void_p()
+        self.result = function(*arguments, ctypes.byref(self._handle))
+        if self.result < 0:
+            raise _refused(self.result, arguments[0], arguments[1], what) if len(arguments) >= 2 else _refused(
+                self.result, None, 0, what)
+
+    def __enter__(self) -> "_Answer":
+        return self
+
+    def __exit__(self, *_) -> None:
+        _search_library.KelvoranAnswerFree(self._handle)
+
+    @property
+    def handle(self) -> ctypes.c_void_p:
+        return self._handle
+
+    def count(self, list_: int) -> int:
+        return _search_library.KelvoranAnswerCount(self._handle, list_)
+
+    def number(self, list_: int, item: int, field: int) -> int:
+        value = ctypes.c_int64()
+        code = _search_library.KelvoranAnswerNumber(self._handle, list_, item, field, ctypes.byref(value))
+        if code < 0:
+            raise _refused(code, None, 0, "field")
+        return value.value
+
+    def text(self, list_: int, item: int, field: int) -> str:
+        needed = _search_library.KelvoranAnswerText(self._handle, list_, item, field, None, 0)
+        if needed < 0:
+            raise _refused(needed, None, 0, "field")
+        out = (_Unit * (needed + 1))()
+        _search_library.KelvoranAnswerText(self._handle, list_, item, field, out, needed + 1)
+        return _decode_utf16(bytes(out)[:2 * needed], "surrogatepass", True)[0]
+
+    def texts(self, list_: int, field: int) -> List[str]:
+        return [self.text(list_, item, field) for item in range(self.count(list_))]
+
+    def pack(self, list_: int, fields: Tuple[int, ...]) -> List[int]:
+        """The number fields of every item of list_, one after the other, in one call (or two, for a long one)."""
+        wanted = (ctypes.c_int32 * len(fields))(*fields)
+        out = (ctypes.c_int32 * _PACK_INTS)()
+        needed = _search_library.KelvoranAnswerPack(self._handle, list_, wanted, len(fields), out, _PACK_INTS)
+        if needed > _PACK_INTS:
+            out = (ctypes.c_int32 * needed)()
+            needed = _search_library.KelvoranAnswerPack(self._handle, list_, wanted, len(fields), out, needed)
+        if needed < 0:
+            raise _refused(needed, None, 0, "field")
+        return out[:needed]
+
+
+_PACK_INTS = 4096  # room for most answers' packed numbers in the first call
 
 
 def _answer(address: Optional[int]) -> str:
@@ -249,7 +316,7 @@ def _split_at(index: int, address: int, record: str) -> Record:
     The offsets are in UTF-16 units and index the copy as characters: the records are in
     Windows-1252, so none holds a character beyond the Basic Multilingual Plane."""
     fields = _Fields()
-    if _search_library.KelvoranSplitRecord(address, fields):
+    if _search_library.KelvoranSplitRecord(address, -1, fields, _interface.RECORD_PARTS) >= 0:
         category, name_at, name_length, portion_at, portion_length, kcal, kj = fields[:]
         return _new_record(Record, (index, record[:category], record[name_at:name_at + name_length],
                                     record[portion_at:portion_at + portion_length], kcal, kj))
@@ -358,26 +425,8 @@ def filter_all(terms: Iterable[str], start: int = 0) -> Iterator[Record]:
     return _listing(_library.FoodPickerFilter, _wide(_query(terms), "terms"), _start(start))
 
 
-def _record_count() -> int:
-    """How many records the library holds: the first index it answers as out of range."""
-    def holds(index: int) -> bool:
-        return _answer(_library.FoodPicker(index)) != _OUT_OF_RANGE
-
-    beyond = 1
-    while holds(beyond - 1) and beyond <= _INT32_MAX // 2:
-        beyond *= 2
-    held = beyond // 2  # indices below held are records (as the table has no gaps), beyond - 1 is none
-    while held < beyond:
-        middle = (held + beyond) // 2
-        if holds(middle):
-            held = middle + 1
-        else:
-            beyond = middle
-    return held
-
-
 # The number of records: indices run from 0 to FOOD_COUNT - 1.
-FOOD_COUNT = _record_count()
+FOOD_COUNT = _search_library.KelvoranFoodCount()
 
 _categories: Optional[Tuple[Category, ...]] = None
 
@@ -388,16 +437,23 @@ def categories() -> List[Category]:
     Read from the records on the first call, so they are the loaded library's."""
     global _categories
     if _categories is None:
-        runs: List[list] = []  # label, first, last, per 100 g, per 100 ml
-        for index in range(FOOD_COUNT):
-            record = get(index)
-            if not runs or runs[-1][0] != record.category:
-                runs.append([record.category, index, index, 0, 0])
-            run = runs[-1]
-            run[2] = index
-            run[3 if record.portion == "100g" else 4] += 1
-        _categories = tuple(Category(*run) for run in runs)  # threads that race here compute equal tuples
+        with _Answer(_search_library.KelvoranCategories) as answer:
+            fields = (_interface.CATEGORY_FIRST, _interface.CATEGORY_LAST, _interface.CATEGORY_GRAM_PORTIONS,
+                      _interface.CATEGORY_MILLILITRE_PORTIONS)
+            packed = answer.pack(_interface.LIST_CATEGORIES, fields)
+            _categories = tuple(  # threads that race here compute equal tuples
+                Category(answer.text(_interface.LIST_CATEGORIES, i, _interface.CATEGORY_LABEL), *packed[4 * i:4 * i + 4])
+                for i in range(answer.count(_interface.LIST_CATEGORIES)))
     return list(_categories)
+
+
+class SearchWord(NamedTuple):
+    """A word of a search and how it was read: match is "as-typed", "other-form", "other-name",
+    "typo", "not-food" or "unknown"; read_as the record word or other name it was read as, or ""."""
+
+    typed: str
+    match: str
+    read_as: str
 
 
 class SearchResult(list):
@@ -406,10 +462,12 @@ class SearchResult(list):
     unknown_words  the words of the text that no record holds in any form (a tuple of str);
                    the answer holds the records with the most of the other words
     total          how many records match in all, which may exceed the records listed
+    words          each word of the text as a SearchWord, in the order typed
     """
 
     unknown_words: Tuple[str, ...]
     total: int
+    words: Tuple[SearchWord, ...]
 
 
 def _limit(limit: Optional[int]) -> int:
@@ -435,28 +493,20 @@ def search(text: str, limit: Optional[int] = None) -> SearchResult:
     Raises TypeError if text is not a str or limit not an integer, ValueError if
     text holds a NUL character or limit is negative.
     """
-    wide = _wide(text, "text")
+    units, length = _units(text, "text")
     capacity = _limit(limit)
-    indices = (ctypes.c_int32 * max(capacity, 1))()
-    total = _search_library.KelvoranRankedSearch(wide, 0, _FIELD_RECORD, indices, capacity)
-    if total < 0:
-        raise RuntimeError(f"kelvoran: the ranked search refused {text!r}")
-    result = SearchResult(get(index) for index in indices[:min(total, capacity)])
-    result.total = total
-    result.unknown_words = tuple(_unknown_words(wide).split("\n")[:-1])
+    with _Answer(_search_library.KelvoranSearch, units, length, _interface.FIELD_RECORD, 0, 0, capacity,
+                 _interface.COUNT_TOTAL) as answer:
+        indices = answer.pack(_interface.LIST_ROWS, (_interface.ROW_INDEX,))
+        result = SearchResult(get(index) for index in indices)
+        result.total = answer.number(_interface.LIST_SUMMARY, 0, _interface.SUMMARY_TOTAL)
+        result.unknown_words = tuple(answer.texts(_interface.LIST_UNKNOWN_WORDS, _interface.WORD_TYPED))
+        result.words = tuple(
+            SearchWord(typed, _interface.MATCH_NAMES[match], read_as)
+            for typed, match, read_as in zip(answer.texts(_interface.LIST_WORDS, _interface.WORD_TYPED),
+                                             answer.pack(_interface.LIST_WORDS, (_interface.WORD_MATCH,)),
+                                             answer.texts(_interface.LIST_WORDS, _interface.WORD_READ_AS)))
     return result
-
-
-def _unknown_words(wide: ctypes.Array) -> str:
-    needed = _search_library.KelvoranUnknownWords(wide, _FIELD_RECORD, None, 0)
-    out = (_Unit * (needed + 1))()
-    _search_library.KelvoranUnknownWords(wide, _FIELD_RECORD, out, needed + 1)
-    return _decode_utf16(bytes(out)[:2 * needed], "surrogatepass", True)[0]
-
-
-# KELVORAN_MEAL_ codes, by the names tests/data/meals.tsv and the command's messages use.
-_MEAL_PROBLEMS = (None, "no-amount", "amount-out-of-range", "no-food", "no-density")
-_MESSAGE_UNITS = 256
 
 
 class MealItem(NamedTuple):
@@ -520,28 +570,32 @@ def _micro(micro_units: int) -> decimal.Decimal:
     return _decimal(micro_units // 1_000_000, micro_units % 1_000_000, 6)
 
 
-def _meal_item(text: str, read: _MealItemStruct) -> MealItem:
-    wide = _wide(text, "each item")
-    message = (_Unit * _MESSAGE_UNITS)()
-    _search_library.KelvoranMealRead(wide, read, message, _MESSAGE_UNITS)
-    if read.message_length >= _MESSAGE_UNITS:  # a long food text quoted: read it again, whole
-        message = (_Unit * (read.message_length + 1))()
-        _search_library.KelvoranMealRead(wide, read, message, read.message_length + 1)
-    problem = _MEAL_PROBLEMS[read.problem] if 0 <= read.problem < len(_MEAL_PROBLEMS) else "no-food"
-    has_amount = read.amount > 0
-    converted = read.grams_per_litre > 0
+_ITEM_NUMBERS = (_interface.ITEM_PROBLEM, _interface.ITEM_INDEX, _interface.ITEM_GRAMS_PER_LITRE,
+                 _interface.ITEM_KCAL, _interface.ITEM_KJ)
+
+
+def _meal_item(text: str, answer: _Answer, item: int) -> MealItem:
+    problem, index, grams_per_litre, kcal, kj = (answer.number(_interface.LIST_ITEMS, item, field)
+                                                 for field in _ITEM_NUMBERS)
+    micro = answer.number(_interface.LIST_ITEMS, item, _interface.ITEM_AMOUNT)
+    volume = answer.number(_interface.LIST_ITEMS, item, _interface.ITEM_VOLUME)
+    exact = [answer.number(_interface.LIST_ITEMS, item, field) for field in (
+        _interface.ITEM_KCAL_WHOLE, _interface.ITEM_KCAL_HUNDRED_MILLIONTHS,
+        _interface.ITEM_KJ_WHOLE, _interface.ITEM_KJ_HUNDRED_MILLIONTHS)]
+    converted = grams_per_litre > 0
     return MealItem(
         text=text,
-        record=get(read.index) if read.index >= 0 else None,
-        problem=problem,
-        message=_decode_utf16(bytes(message)[:2 * read.message_length], "surrogatepass", True)[0],
-        amount=_micro(read.amount) if has_amount else None,
-        unit=("ml" if read.volume else "g") if has_amount else None,
-        converted=_micro(read.record_amount) if converted else None,
-        density=_decimal(read.grams_per_litre // 1000, read.grams_per_litre % 1000, 3) if converted else None,
-        kcal=read.kcal, kj=read.kj,
-        kcal_exact=_decimal(read.kcal_whole, read.kcal_hundred_millionths, 8),
-        kj_exact=_decimal(read.kj_whole, read.kj_hundred_millionths, 8))
+        record=get(index) if index >= 0 else None,
+        problem=_interface.PROBLEM_NAMES[problem] if problem else None,
+        message=answer.text(_interface.LIST_ITEMS, item, _interface.ITEM_MESSAGE),
+        amount=_micro(micro) if micro > 0 else None,
+        unit=("ml" if volume else "g") if micro > 0 else None,
+        converted=_micro(answer.number(_interface.LIST_ITEMS, item, _interface.ITEM_RECORD_AMOUNT))
+        if converted else None,
+        density=_decimal(grams_per_litre // 1000, grams_per_litre % 1000, 3) if converted else None,
+        kcal=kcal, kj=kj,
+        kcal_exact=_decimal(exact[0], exact[1], 8),
+        kj_exact=_decimal(exact[2], exact[3], 8))
 
 
 def meal(items: Iterable[str]) -> Meal:
@@ -565,10 +619,16 @@ def meal(items: Iterable[str]) -> Meal:
         texts = list(items)
     except TypeError:
         raise TypeError(f"items must be a list of str, not {type(items).__name__}") from None
-    reads = (_MealItemStruct * max(len(texts), 1))()
-    answered = [_meal_item(text, reads[i]) for i, text in enumerate(texts)]
-    kcal, kj = ctypes.c_uint64(), ctypes.c_uint64()
-    missing = _search_library.KelvoranMealTotal(reads, len(texts), kcal, kj)
-    if missing < 0:
-        raise OverflowError("kelvoran: the meal's total does not fit in 64 bits")
-    return Meal(answered, kcal.value, kj.value, missing)
+    for text in texts:
+        if not isinstance(text, str):
+            raise TypeError(f"each item must be a str, not {type(text).__name__}")
+    with _Answer(_search_library.KelvoranMealNew) as answer:
+        for text in texts:
+            units, length = _units(text, "each item")
+            code = _search_library.KelvoranMealAdd(answer.handle, units, length, -1)
+            if code < 0:
+                raise _refused(code, units, length, "each item")
+        answered = [_meal_item(text, answer, i) for i, text in enumerate(texts)]
+        kcal, kj, missing = (answer.number(_interface.LIST_SUMMARY, 0, field) for field in (
+            _interface.SUMMARY_KCAL, _interface.SUMMARY_KJ, _interface.SUMMARY_MISSING))
+    return Meal(answered, kcal, kj, missing)

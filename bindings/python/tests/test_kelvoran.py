@@ -460,7 +460,10 @@ class ErrorTest(unittest.TestCase):
             (lambda: kelvoran.filter(["a;b"]), "a term cannot contain ';': 'a;b'"),
             (lambda: kelvoran.filter("apple"), "terms must be a list of str, not a single str"),
             (lambda: kelvoran.search(None), "text must be a str, not NoneType"),
-            (lambda: kelvoran.search("a\0"), "text contains a NUL character, where the library's texts end"),
+            # The host library's one rule for text, as the command says it.
+            (lambda: kelvoran.search("a\0"), "text holds a NUL character at character 2"),
+            (lambda: kelvoran.search("ab\ud800"), "text holds a lone surrogate at character 3"),
+            (lambda: kelvoran.meal(["150g \udc00pie"]), "each item holds a lone surrogate at character 6"),
             (lambda: kelvoran.meal(["150g pie", 7]), "each item must be a str, not int"),
             (lambda: kelvoran.meal("150g pie"), "items must be a list of str, not a single str"),
         ]
