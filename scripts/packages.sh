@@ -14,7 +14,8 @@ declare -A PACKAGE_GROUPS=(
   [packaging]="pkg-config dpkg-dev file man-db build-essential debhelper dh-python lintian autopkgtest"
   [windows]="mingw-w64 mingw-w64-tools wine wine32:i386"
   # node and npm come with the machine, not from Debian: Debian's npm would conflict with them.
-  [web]="emscripten chromium"
+  # nginx: the example deployment configuration (web/nginx.conf) is tested with it.
+  [web]="emscripten chromium nginx"
 )
 
 _installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }

@@ -1,10 +1,13 @@
 // A static server for the page on 127.0.0.1: node web/serve.mjs [SITE_DIR] [PORT]
 // (port 0 picks a free one). Prints the address; .wasm goes out as application/wasm.
-// Files are revalidated on every visit (ETag) and sent brotli- or gzip-compressed where the client
-// takes it; a transfer that the client aborts or that fails closes its file.
+// Files are revalidated on every visit (ETag, Last-Modified) and sent brotli- or gzip-compressed
+// where the client takes it, from copies made at start; a transfer that the client aborts or that
+// fails closes its file. Only regular files whose real path lies inside the site are served.
+// Connections are bounded (LIMITS): a client that sends nothing is dropped after a few seconds, and
+// when every place is taken the longest-idle connection makes room, or the newcomer gets a 503.
 import { createServer } from 'node:http';
 import { createReadStream, readFileSync } from 'node:fs';
-import { stat } from 'node:fs/promises';
+import { readdir, realpath, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { pipeline } from 'node:stream/promises';
 import { fileURLToPath } from 'node:url';
@@ -22,6 +25,17 @@ const TYPES = {
   '.png': 'image/png',
 };
 const ALREADY_COMPRESSED = new Set(['.png']);
+
+// How long a connection may take or idle, and how many may be open at once: well under the 1024
+// open files a process is commonly allowed, so that files still open while every place is taken.
+export const LIMITS = {
+  headersMs: 5_000,     // the whole request head must arrive within this
+  requestMs: 10_000,    // and the whole request
+  keepAliveMs: 5_000,   // an idle kept-alive connection is closed after this
+  idleMs: 5_000,        // any connection silent this long is closed (node's header timeout spares one that never sent a byte)
+  checkEveryMs: 1_000,  // how often the timeouts above are checked
+  connections: 500,
+};
 const ENCODERS = {
   br: promisify((data, done) => brotliCompress(data, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }, done)),
   gzip: promisify((data, done) => gzip(data, { level: 9 }, done)),
@@ -73,13 +87,72 @@ class CompressedCopies {
     body.catch(() => this.#copies.delete(key));
     return body;
   }
+
+  // Makes every copy a visit can ask for, so that the first visitor waits for none.
+  async prepare(root) {
+    for (const entry of await readdir(root, { recursive: true, withFileTypes: true })) {
+      const file = join(entry.parentPath ?? entry.path, entry.name);
+      const extension = extname(file);
+      if (!entry.isFile() || !TYPES[extension] || ALREADY_COMPRESSED.has(extension)) continue;
+      const info = await stat(file);
+      await Promise.all(Object.keys(ENCODERS).map((encoding) => this.get(file, versionOf(info), encoding)));
+    }
+  }
 }
 
-export function serve(siteDir, port = 0) {
-  const root = resolve(siteDir);
+function versionOf(info) {
+  return `${info.size.toString(36)}-${Math.trunc(info.mtimeMs).toString(36)}`;
+}
+
+// Whether a conditional GET or HEAD may answer 304: If-None-Match (a listed tag, or * for any
+// file) decides when present; otherwise If-Modified-Since, at the one-second grain of HTTP dates.
+function notModified(headers, etag, modified) {
+  const noneMatch = headers['if-none-match'];
+  if (noneMatch !== undefined) {
+    const tags = noneMatch.split(',').map((tag) => tag.trim().replace(/^W\//, ''));
+    return tags.includes('*') || tags.includes(etag);
+  }
+  const since = Date.parse(headers['if-modified-since'] ?? '');
+  return Number.isFinite(since) && Math.floor(modified / 1000) * 1000 <= since;
+}
+
+// Keeps at most LIMITS.connections open: at the limit, the connection idle the longest (no request
+// under way) is closed for the newcomer; when every one is busy the newcomer gets a 503.
+function boundConnections(server, limit) {
+  const open = new Map();  // socket -> whether a request is under way; in order of last use
+  const idle = (socket) => { open.delete(socket); open.set(socket, false); };
+  server.on('connection', (socket) => {
+    if (open.size >= limit) {
+      const longestIdle = [...open].find(([, busy]) => !busy)?.[0];
+      if (longestIdle) {
+        longestIdle.destroy();
+      } else {
+        socket.end('HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n' +
+                   'Retry-After: 1\r\nConnection: close\r\nContent-Length: 13\r\n\r\ntry again 1s\n');
+        socket.on('error', () => {});
+        return;
+      }
+    }
+    open.set(socket, false);
+    socket.once('close', () => open.delete(socket));
+  });
+  server.on('request', (request, response) => {
+    open.set(request.socket, true);
+    response.once('close', () => { if (open.has(request.socket)) idle(request.socket); });
+  });
+}
+
+export async function serve(siteDir, port = 0, limits = LIMITS) {
+  const root = await realpath(resolve(siteDir));
   const security = securityHeaders(root);
   const copies = new CompressedCopies();
-  const server = createServer(async (request, response) => {
+  await copies.prepare(root);
+  const server = createServer({
+    headersTimeout: limits.headersMs,
+    requestTimeout: limits.requestMs,
+    keepAliveTimeout: limits.keepAliveMs,
+    connectionsCheckingInterval: limits.checkEveryMs,
+  }, async (request, response) => {
     const refuse = (status, text, extra = {}) => {
       response.writeHead(status, { ...security, 'content-type': 'text/plain; charset=utf-8', ...extra });
       response.end(text);
@@ -97,18 +170,22 @@ export function serve(siteDir, port = 0) {
     if (!file.startsWith(root + sep) || !type) return refuse(404, 'not found\n');
     let info;
     try {
+      // A link inside the site that leads out of it is no file of the site.
+      if (!(await realpath(file)).startsWith(root + sep)) return refuse(404, 'not found\n');
       info = await stat(file);
     } catch {
       return refuse(404, 'not found\n');
     }
     if (!info.isFile()) return refuse(404, 'not found\n');
 
-    const version = `${info.size.toString(36)}-${Math.trunc(info.mtimeMs).toString(36)}`;
+    const version = versionOf(info);
     const encoding = ALREADY_COMPRESSED.has(extension) ? null : chosenEncoding(request.headers['accept-encoding']);
     const etag = `"${version}${encoding ? `-${encoding}` : ''}"`;
-    const headers = { ...security, 'content-type': type, 'cache-control': 'no-cache', etag, vary: 'accept-encoding' };
-    const known = (request.headers['if-none-match'] ?? '').split(',').map((tag) => tag.trim().replace(/^W\//, ''));
-    if (known.includes(etag)) {
+    const headers = {
+      ...security, 'content-type': type, 'cache-control': 'no-cache', etag, vary: 'accept-encoding',
+      'last-modified': new Date(info.mtimeMs).toUTCString(),
+    };
+    if (notModified(request.headers, etag, info.mtimeMs)) {
       response.writeHead(304, headers);
       return response.end();
     }
@@ -127,6 +204,8 @@ export function serve(siteDir, port = 0) {
       else response.destroy();
     }
   });
+  server.setTimeout(limits.idleMs);  // silent sockets are destroyed
+  boundConnections(server, limits.connections);
   return new Promise((done, fail) => {
     server.once('error', fail);
     server.listen(port, '127.0.0.1', () => done(server));
