@@ -4,6 +4,7 @@
 // so a reload or a shared link shows the same. Texts reach the page only through textContent:
 // nothing is inserted as HTML.
 import { load } from './kelvoran.js';
+import { Diary, addDays, csvLine, dateKey, isDateKey, mealNameAt, newId } from './diary.js';
 
 const TYPING_PAUSE_MS = 700; // then the count is announced, and the next keystroke makes a new history entry
 const MIN_ROW_PX = 28; // the smallest row height, to tell how many rows fill the window
@@ -50,9 +51,18 @@ function element(tag, className, text) {
   return node;
 }
 
-// Writes text, then tail, into node, with the stretches of text in spans ([begin, end]) marked.
-function writeMarked(node, text, spans = [], tail = '') {
-  if (spans.length === 0) {
+// A category label joins its words ("Milk&DairyProducts"): it may break after "&", "," and ")" and
+// before a capital that follows a small letter, never inside a word.
+const LABEL_BREAK = /(?<=[a-z])(?=[A-Z])|(?<=[&,)])/;
+const asIs = (text) => [text];
+function breakable(text) {
+  return text.split(LABEL_BREAK).flatMap((part, i) => (i === 0 ? [part] : [element('wbr'), part]));
+}
+
+// Writes text, then tail, into node, with the stretches of text in spans ([begin, end]) marked;
+// split gives the pieces of a stretch (text, or where it may break).
+function writeMarked(node, text, spans = [], tail = '', split = asIs) {
+  if (spans.length === 0 && split === asIs) {
     node.textContent = text + tail;
     return;
   }
@@ -60,11 +70,13 @@ function writeMarked(node, text, spans = [], tail = '') {
   let at = 0;
   for (const [begin, end] of spans) {
     if (end <= at) continue;
-    if (begin > at) parts.push(text.slice(at, begin));
-    parts.push(element('mark', '', text.slice(Math.max(begin, at), end)));
+    if (begin > at) parts.push(...split(text.slice(at, begin)));
+    const mark = element('mark');
+    mark.append(...split(text.slice(Math.max(begin, at), end)));
+    parts.push(mark);
     at = end;
   }
-  parts.push(text.slice(at) + tail);
+  parts.push(...split(text.slice(at)), tail);
   node.replaceChildren(...parts);
 }
 
@@ -159,8 +171,6 @@ function makeRowTemplate(withAmount) {
   const add = element('button', 'add-button', '+');
   add.type = 'button';
   add.tabIndex = -1;
-  add.title = 'Add to the plate';
-  add.setAttribute('aria-label', 'Add to the plate');
   const addCell = element('td', 'add');
   addCell.append(add);
   tr.append(addCell);
@@ -174,9 +184,12 @@ function row(food) {
   tr.dataset.index = String(food.index);
   const [category, name, portion, kcal, kj, amountKcal, amountKj] = tr.children;
   const { highlights } = food; // none in exact mode
-  writeMarked(category, food.category, highlights?.category);
+  writeMarked(category, food.category, highlights?.category, '', breakable);
   writeMarked(name.firstChild, food.food, highlights?.food);
-  writeMarked(name.lastChild, food.category, highlights?.category, ` · ${food.portion}`);
+  writeMarked(name.lastChild, food.category, highlights?.category, ` · ${food.portion}`, breakable);
+  const add = tr.lastChild.firstChild;
+  add.title = `Add ${food.food} to the plate`;
+  add.setAttribute('aria-label', add.title);
   portion.textContent = food.portion;
   const [line, narrowKj] = kcal.children;
   line.firstChild.textContent = String(food.kcal);
@@ -330,9 +343,9 @@ function refresh({ typing = false } = {}) {
   setText(queryRule, exact.checked ? 'Exact: letter case is ignored, accents count.' : 'Letter case and accents are ignored.');
 }
 
-// The address holds the controls. Parameters of other features (a plate) are left as they are.
+// The address holds the controls and the day shown. Other parameters are left as they are.
 const ADDRESS_FIELDS = [
-  { key: 'q', read: () => query.value, write: (value) => { query.value = value; } },
+  { key: 'q', read: () => query.value, write: (value) => { query.value = value; }, typed: () => query.value !== '' },
   { key: 'terms', read: () => (termsMode.checked ? '1' : ''), write: (value) => { termsMode.checked = value === '1'; } },
   { key: 'exact', read: () => (exact.checked ? '1' : ''), write: (value) => { exact.checked = value === '1'; } },
   {
@@ -343,7 +356,7 @@ const ADDRESS_FIELDS = [
       categoryPicker.value = found < 0 ? '' : String(found);
     },
   },
-  { key: 'amount', read: () => amountField.value, write: (value) => { amountField.value = value; } },
+  { key: 'amount', read: () => amountField.value, write: (value) => { amountField.value = value; }, typed: () => amountField.value !== '' },
   {
     key: 'unit',
     read: () => (state.unit === amountUnit.options[0].value ? '' : state.unit),
@@ -361,17 +374,20 @@ function addressOfControls() {
     if (value === '') parameters.delete(key);
     else parameters.set(key, value);
   }
-  parameters.delete(PLATE_KEY);
-  for (const entry of plateEntries()) parameters.append(PLATE_KEY, entry);
+  if (shownDay === today) parameters.delete(DAY_KEY);
+  else parameters.set(DAY_KEY, shownDay);
   const search = parameters.toString();
   return `${location.pathname}${search ? `?${search}` : ''}${location.hash}`;
 }
 
-function controlsFromAddress({ storedPlate = false } = {}) {
+// Text typed before the page was ready is kept over the address's.
+function controlsFromAddress({ keepTyped = false } = {}) {
   const parameters = new URLSearchParams(location.search);
-  for (const { key, write } of ADDRESS_FIELDS) write(parameters.get(key) ?? '');
-  const entries = parameters.getAll(PLATE_KEY);
-  setPlateFromEntries(entries.length === 0 && storedPlate ? storedPlateEntries() : entries);
+  for (const { key, write, typed } of ADDRESS_FIELDS) {
+    if (!(keepTyped && typed?.() )) write(parameters.get(key) ?? '');
+  }
+  const day = parameters.get(DAY_KEY);
+  shownDay = isDateKey(day) ? day : today;
   const forAmount = amount();
   showUnitOf(forAmount);
 }
@@ -472,204 +488,387 @@ function setOptionsOpen(open) {
   optionsPanel.classList.toggle('open', open);
 }
 
+// Every open tab offers a new version, the first one too: a tab's first controller is the version it
+// shows (a first visit gets one when the worker starts), each later one a new version.
 function listenForNewVersions() {
   if (!('serviceWorker' in navigator)) return;
-  const controlled = Boolean(navigator.serviceWorker.controller);
+  let controlled = Boolean(navigator.serviceWorker.controller);
   navigator.serviceWorker.addEventListener('controllerchange', () => {
-    // The first worker takes over this same version; a later one brings a new version.
     if (controlled) $('new-version').hidden = false;
+    controlled = true;
   });
-  navigator.serviceWorker.register('service_worker.js').catch((error) => {
+  navigator.serviceWorker.register('service_worker.js').then((registration) => {
+    // A tab left open looks for a new version when it is shown again.
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'visible') registration.update().catch(() => {});
+    });
+  }, (error) => {
     console.warn(`This page will not work offline: ${error.message}`);
   });
 }
 
-// The plate: a meal of foods and amounts, summed by the module's sum(). An entry is an index with
-// the amount as typed, or (from a shared address) an item as the kelvoran command takes it, which
-// becomes an index and an amount once the module finds its food.
+// The plate: the meals of a day, kept in the diary (diary.js), each summed by the module's sum(),
+// and the day's total summed by it too. An item is an index with the amount as typed, or (from a
+// shared address) an item as the kelvoran command takes it, which becomes an index and an amount
+// once the module finds its food. A shared address (?plate=...) becomes a new meal of today, beside
+// the meals kept; the page computes no energy itself.
 const PLATE_KEY = 'plate';
-const PLATE_STORAGE = 'kelvoran-plate';
+const DAY_KEY = 'day';
+const OLD_PLATE_STORAGE = 'kelvoran-plate'; // the one plate kept before there were days
 const CHART_ROW_PX = 30;
+const WEEK_DAYS = 7;
 const plateView = {
   root: $('plate'),
   toggle: $('plate-toggle'),
   summary: $('plate-summary'),
+  dayLabel: $('day-label'),
   kcal: $('plate-kcal'),
   kj: $('plate-kj'),
   missing: $('plate-missing'),
   announcement: $('plate-announcement'),
   empty: $('plate-empty'),
-  items: $('plate-items'),
+  meals: $('meals'),
+  note: $('diary-note'),
+  day: $('day'),
+  targetField: $('meal-target-field'),
+  target: $('meal-target'),
+  newMealName: $('new-meal-name'),
   chart: $('plate-chart'),
   chartTitle: $('plate-chart-title'),
-  clear: $('plate-clear'),
+  week: $('week-chart'),
+  weekTitle: $('week-chart-title'),
 };
 const folding = window.matchMedia('(max-width: 48rem)');
-let plate = []; // { id, index, amount } or { id, text }
-let nextPlateId = 1;
+const weekdayName = new Intl.DateTimeFormat('en', { weekday: 'short' });
+const longDate = new Intl.DateTimeFormat('en', { weekday: 'long', day: 'numeric', month: 'long' });
+let diary;
+let today = dateKey(new Date());
+let shownDay = today;
+let meals = []; // the day's meals as last read or saved: { id, revision, name, items: [{ id, index, amount } | { id, text }] }
+let targetMealId = null; // where a food added goes
 let plateAnnouncement;
 // Where Enter in a new item's amount goes back to: the row it was added from.
 let returnTo = null;
 
-function plateEntries() {
-  return plate.map((entry) => (entry.text !== undefined ? entry.text : `${entry.index}:${entry.amount}`));
+const dateOf = (key) => { const [year, month, day] = key.split('-').map(Number); return new Date(year, month - 1, day); };
+
+function dayName(key) {
+  if (key === today) return 'Today';
+  if (key === addDays(today, -1)) return 'Yesterday';
+  return longDate.format(dateOf(key));
 }
 
-function storedPlateEntries() {
+function showNote(text, { problem = false } = {}) {
+  setText(plateView.note, text);
+  plateView.note.hidden = text === '';
+  plateView.note.classList.toggle('problem', problem);
+}
+
+// Storage may be off (a private window in some browsers): the page still sums, and says it keeps nothing.
+function memoryStorage() {
+  const kept = new Map();
+  return {
+    get length() { return kept.size; },
+    key: (i) => [...kept.keys()][i] ?? null,
+    getItem: (key) => kept.get(key) ?? null,
+    setItem: (key, value) => kept.set(key, String(value)),
+    removeItem: (key) => kept.delete(key),
+  };
+}
+
+function openDiary() {
   try {
-    const stored = JSON.parse(localStorage.getItem(PLATE_STORAGE) ?? '[]');
-    return Array.isArray(stored) ? stored.filter((entry) => typeof entry === 'string') : [];
+    localStorage.setItem('kelvoran-probe', '1');
+    localStorage.removeItem('kelvoran-probe');
+    return new Diary(localStorage);
   } catch {
-    return []; // no storage, or something else stored under the name
+    showNote('This browser keeps nothing for this page: the meals go when it closes.', { problem: true });
+    return new Diary(memoryStorage());
   }
 }
 
-function storePlate() {
-  try {
-    if (plate.length === 0) localStorage.removeItem(PLATE_STORAGE);
-    else localStorage.setItem(PLATE_STORAGE, JSON.stringify(plateEntries()));
-  } catch {
-    // Storage may be off; the address still holds the plate.
-  }
-}
-
-function setPlateFromEntries(entries) {
-  plate = entries.map((entry) => {
+// Items from an address or the old plate: a record and amount ("827:150g"), or an item as the
+// command takes it, which becomes its record and amount once the module has read them both.
+function itemsOfEntries(entries) {
+  const given = entries.map((entry) => {
     const indexed = /^(\d+):(.*)$/s.exec(entry);
-    return indexed ? { id: nextPlateId++, index: Number(indexed[1]), amount: indexed[2] } : { id: nextPlateId++, text: entry };
+    return indexed ? { index: Number(indexed[1]), amount: indexed[2] } : { text: entry };
   });
-  // An item typed whole becomes its record and amount once the module has read them both.
-  const read = kelvoran.sum(plate.map((entry) => entry.text ?? ''));
-  plate = plate.map((entry, i) => {
+  const read = kelvoran.sum(given.map((item) => item.text ?? ''));
+  return given.map((item, i) => {
     const { food, amountText } = read.items[i];
-    return entry.text !== undefined && food && amountText ? { id: entry.id, index: food.index, amount: amountText } : entry;
+    return item.text !== undefined && food && amountText ? { index: food.index, amount: amountText } : item;
   });
-  plateView.items.replaceChildren();
+}
+
+const entryOf = (item) => (item.text !== undefined ? item.text : `${item.index}:${item.amount}`);
+
+// A shared address's plate becomes a new meal of today; the plate kept before days, a meal too.
+function takeInPlates() {
+  const parameters = new URLSearchParams(location.search);
+  const shared = parameters.getAll(PLATE_KEY);
+  let old = [];
+  try {
+    const stored = JSON.parse(localStorage.getItem(OLD_PLATE_STORAGE) ?? '[]');
+    old = Array.isArray(stored) ? stored.filter((entry) => typeof entry === 'string') : [];
+    localStorage.removeItem(OLD_PLATE_STORAGE);
+  } catch {
+    // no storage, or something else under the name
+  }
+  if (old.length > 0) diary.addMeal(today, mealNameAt(new Date()), itemsOfEntries(old));
+  if (shared.length === 0) return;
+  const meal = diary.addMeal(today, 'Shared meal', itemsOfEntries(shared));
+  targetMealId = meal.id;
+  shownDay = today;
+  const kept = diary.meals(today).length - 1;
+  showNote(`The shared link's ${meal.items.length === 1 ? 'item was' : `${meal.items.length} items were`} added to today as a new meal, "${meal.name}"${kept > 0 ? `, beside the ${kept === 1 ? 'meal' : `${kept} meals`} kept` : ''}.`);
+  // Taken in once: a reload must not add it again.
+  parameters.delete(PLATE_KEY);
+  const search = parameters.toString();
+  history.replaceState(null, '', `${location.pathname}${search ? `?${search}` : ''}${location.hash}`);
 }
 
 // The unit of a record's portion, for an amount typed as a bare number: g or ml.
 const portionUnit = (food) => food.portion.replace(/^\d+/, '');
 
-// What sum() takes for an entry: the typed amount read as the search's box reads it, with the
+// What sum() takes for an item: the typed amount read as the search's box reads it, with the
 // record's own unit for a bare number.
-function sumItemOf(entry) {
-  if (entry.text !== undefined) return entry.text;
-  const food = kelvoran.get(entry.index);
-  const read = food ? readAmount(entry.amount, portionUnit(food)) : null;
-  return { amount: read?.measure ? read.text : entry.amount, food: entry.index };
+function sumItemOf(item) {
+  if (item.text !== undefined) return item.text;
+  const food = kelvoran.get(item.index);
+  const read = food ? readAmount(item.amount, portionUnit(food)) : null;
+  return { amount: read?.measure ? read.text : item.amount, food: item.index };
 }
+
+const sumOf = (items) => kelvoran.sum(items.map(sumItemOf));
 
 function setPlateOpen(open) {
   plateView.toggle.setAttribute('aria-expanded', String(open));
   plateView.root.classList.toggle('open', open);
 }
 
-function plateItemNode(entry) {
+function button(className, text, label) {
+  const node = element('button', className, text);
+  node.type = 'button';
+  if (label) node.setAttribute('aria-label', label);
+  return node;
+}
+
+function plateItemNode(item) {
   const li = element('li', 'plate-item');
-  li.dataset.id = String(entry.id);
+  li.dataset.id = item.id;
   const line = element('div', 'plate-line');
   const input = element('input', 'plate-amount');
   input.type = 'text';
   input.inputMode = 'decimal';
   input.spellcheck = false;
-  input.value = entry.text ?? entry.amount;
-  const remove = element('button', 'plate-remove', '×');
-  remove.type = 'button';
-  line.append(element('span', 'plate-food'), input, element('span', 'plate-energy'), remove);
+  line.append(element('span', 'plate-food'), input, element('span', 'plate-energy'), button('plate-remove', '×'));
   li.append(line, element('p', 'plate-note'));
   return li;
 }
 
-const pageAmountHint = 'Type an amount, such as 150, 150 g or 0,5 l.';
-
-function drawItem(li, entry, item) {
-  const [line, note] = li.children;
-  const [name, input, energy, remove] = line.children;
-  // An item with no amount read has no record from the module: the entry's own index names it.
-  const food = item.food ?? (entry.text === undefined ? kelvoran.get(entry.index) : null);
-  const label = food?.food ?? entry.text ?? `Record ${entry.index}`;
-  setText(name, label);
-  if (food) name.title = `${food.category} · ${food.portion}`;
-  const what = `${label} (item ${item.position})`;
-  const inputName = entry.text !== undefined ? `Item ${item.position}` : `Amount of ${what}`;
-  if (input.getAttribute('aria-label') !== inputName) input.setAttribute('aria-label', inputName);
-  if (remove.getAttribute('aria-label') !== `Remove ${what}`) remove.setAttribute('aria-label', `Remove ${what}`);
-  setText(energy, item.problem ? '–' : `${item.kcal} kcal · ${item.kJ} kJ`);
-  const problem = item.problem === 'no-amount' && entry.text === undefined ? pageAmountHint : item.message;
-  setText(note, problem || (item.converted ? `= ${item.converted.note}` : ''));
-  note.classList.toggle('problem', Boolean(item.problem));
-  input.setAttribute('aria-invalid', String(Boolean(item.problem)));
+function mealNode(meal) {
+  const section = element('section', 'meal');
+  section.dataset.id = meal.id;
+  const head = element('div', 'meal-head');
+  const name = element('input', 'meal-name');
+  name.type = 'text';
+  name.setAttribute('list', 'meal-names');
+  head.append(name, element('span', 'meal-total'));
+  const actions = element('p', 'meal-actions');
+  const share = element('a', 'meal-share', 'Link');
+  actions.append(button('meal-copy', 'Copy to today'), share, button('meal-remove', 'Remove'));
+  section.append(head, element('ol', 'plate-items'), actions);
+  return section;
 }
 
-function drawChart(meal) {
+const pageAmountHint = 'Type an amount, such as 150, 150 g or 0,5 l.';
+
+function drawItem(li, meal, item, summed) {
+  const [line, note] = li.children;
+  const [name, input, energy, remove] = line.children;
+  const typed = item.text ?? item.amount;
+  // Only another tab's newer change differs from what was typed here.
+  if (input.value !== typed) input.value = typed;
+  // An item with no amount read has no record from the module: the item's own index names it.
+  const food = summed.food ?? (item.text === undefined ? kelvoran.get(item.index) : null);
+  const label = food?.food ?? item.text ?? `Record ${item.index}`;
+  setText(name, label);
+  if (food) name.title = `${food.category} · ${food.portion}`;
+  const what = `${label} (${meal.name || 'meal'}, item ${summed.position})`;
+  const inputName = item.text !== undefined ? `Item ${summed.position} of ${meal.name || 'the meal'}` : `Amount of ${what}`;
+  if (input.getAttribute('aria-label') !== inputName) input.setAttribute('aria-label', inputName);
+  if (remove.getAttribute('aria-label') !== `Remove ${what}`) remove.setAttribute('aria-label', `Remove ${what}`);
+  setText(energy, summed.problem ? '–' : `${summed.kcal} kcal · ${summed.kJ} kJ`);
+  const problem = summed.problem === 'no-amount' && item.text === undefined ? pageAmountHint : summed.message;
+  setText(note, problem || (summed.converted ? `= ${summed.converted.note}` : ''));
+  note.classList.toggle('problem', Boolean(summed.problem));
+  input.setAttribute('aria-invalid', String(Boolean(summed.problem)));
+}
+
+function drawMeal(section, meal, sum) {
+  const [head, list, actions] = section.children;
+  const [name, total] = head.children;
+  if (name.value !== meal.name) name.value = meal.name;
+  if (name.getAttribute('aria-label') !== 'Name of the meal') name.setAttribute('aria-label', 'Name of the meal');
+  const missing = sum.missing > 0 ? ` (${sum.missing} not counted)` : '';
+  setText(total, `${sum.total.kcal} kcal · ${sum.total.kJ} kJ${missing}`);
+  const drawn = [...list.children];
+  if (drawn.length !== meal.items.length || drawn.some((li, i) => li.dataset.id !== meal.items[i].id)) {
+    const byId = new Map(drawn.map((li) => [li.dataset.id, li]));
+    list.replaceChildren(...meal.items.map((item) => byId.get(item.id) ?? plateItemNode(item)));
+  }
+  if (list.getAttribute('aria-label') !== `Items of ${meal.name || 'the meal'}`) list.setAttribute('aria-label', `Items of ${meal.name || 'the meal'}`);
+  meal.items.forEach((item, i) => drawItem(list.children[i], meal, item, sum.items[i]));
+  const [copy, share, remove] = actions.children;
+  copy.hidden = shownDay === today;
+  const mealName = meal.name || 'the meal';
+  if (copy.getAttribute('aria-label') !== `Copy ${mealName} to today`) copy.setAttribute('aria-label', `Copy ${mealName} to today`);
+  if (remove.getAttribute('aria-label') !== `Remove ${mealName}`) remove.setAttribute('aria-label', `Remove ${mealName}`);
+  const parameters = new URLSearchParams();
+  for (const item of meal.items) parameters.append(PLATE_KEY, entryOf(item));
+  share.href = `./?${parameters}`;
+  share.hidden = meal.items.length === 0;
+  share.setAttribute('aria-label', `Link to share ${mealName}`);
+  share.title = 'Opens as a new meal beside the meals kept';
+}
+
+const svgNode = (tag, attributes, text) => {
+  const node = document.createElementNS('http://www.w3.org/2000/svg', tag);
+  for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, String(value));
+  if (text !== undefined) node.textContent = text;
+  return node;
+};
+
+// The day: each meal's share of its energy.
+function drawChart(sums, dayTotal) {
   const { chart, chartTitle } = plateView;
-  const shares = meal.total.kcal > 0 ? meal.items.filter((item) => item.kcal !== null) : [];
-  chart.hidden = shares.length === 0;
-  const parts = shares.map((item) => {
-    const percent = Math.round((item.kcal / meal.total.kcal) * 100);
-    return { name: item.food.food, percent, width: (item.kcal / meal.total.kcal) * 100 };
-  });
-  chartTitle.textContent = `Share of the total energy: ${parts.map(({ name, percent }) => `${name} ${percent}%`).join(', ')}`;
-  const svg = (tag, attributes, text) => {
-    const node = document.createElementNS('http://www.w3.org/2000/svg', tag);
-    for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, String(value));
-    if (text !== undefined) node.textContent = text;
-    return node;
-  };
+  const parts = dayTotal.kcal > 0 ? meals.map((meal, i) => ({ name: meal.name || 'Meal', kcal: sums[i].total.kcal })).filter((part) => part.kcal > 0) : [];
+  chart.hidden = parts.length === 0;
+  for (const part of parts) {
+    part.percent = Math.round((part.kcal / dayTotal.kcal) * 100);
+    part.width = (part.kcal / dayTotal.kcal) * 100;
+  }
+  chartTitle.textContent = `Share of the day's energy: ${parts.map(({ name, percent }) => `${name} ${percent}%`).join(', ')}`;
   chart.setAttribute('height', String(parts.length * CHART_ROW_PX));
   chart.setAttribute('width', '100%');
   chart.replaceChildren(chartTitle, ...parts.flatMap(({ name, percent, width }, i) => {
     const top = i * CHART_ROW_PX;
     return [
-      svg('text', { x: 0, y: top + 12, class: 'chart-label' }, name),
-      svg('text', { x: '100%', y: top + 12, 'text-anchor': 'end', class: 'chart-percent' }, `${percent}%`),
-      svg('rect', { x: 0, y: top + 16, width: '100%', height: 9, rx: 2, class: 'chart-track' }),
-      svg('rect', { x: 0, y: top + 16, width: `${Math.max(width, 0.5)}%`, height: 9, rx: 2, class: 'chart-bar' }),
+      svgNode('text', { x: 0, y: top + 12, class: 'chart-label' }, name),
+      svgNode('text', { x: '100%', y: top + 12, 'text-anchor': 'end', class: 'chart-percent' }, `${percent}%`),
+      svgNode('rect', { x: 0, y: top + 16, width: '100%', height: 9, rx: 2, class: 'chart-track' }),
+      svgNode('rect', { x: 0, y: top + 16, width: `${Math.max(width, 0.5)}%`, height: 9, rx: 2, class: 'chart-bar' }),
     ];
   }));
 }
 
-// Sums the plate and shows it: the items (kept in place while their amounts are typed), the total,
-// the chart; then keeps it in storage.
+// The seven days up to the day shown: each day's total, summed by the module.
+function drawWeek(dayTotal) {
+  const { week, weekTitle } = plateView;
+  const days = Array.from({ length: WEEK_DAYS }, (_, i) => addDays(shownDay, i - WEEK_DAYS + 1)).map((key) => ({
+    key,
+    kcal: key === shownDay ? dayTotal.kcal : sumOf(diary.meals(key).flatMap((meal) => meal.items)).total.kcal,
+  }));
+  const most = Math.max(...days.map((day) => day.kcal));
+  weekTitle.textContent = `Energy of the seven days to ${dayName(shownDay)}: ${days.map((day) => `${longDate.format(dateOf(day.key))} ${day.kcal} kcal`).join(', ')}`;
+  const height = 64;
+  week.setAttribute('height', String(height + 16));
+  week.setAttribute('width', '100%');
+  week.replaceChildren(weekTitle, ...days.flatMap((day, i) => {
+    const share = most > 0 ? day.kcal / most : 0;
+    const bar = Math.max(share * height, day.kcal > 0 ? 2 : 0);
+    const x = `${(i / WEEK_DAYS) * 100 + 1.5}%`;
+    return [
+      svgNode('rect', { x, y: height - bar, width: `${100 / WEEK_DAYS - 3}%`, height: bar, rx: 2, class: day.key === shownDay ? 'chart-bar' : 'chart-bar other-day' }),
+      svgNode('text', { x: `${((i + 0.5) / WEEK_DAYS) * 100}%`, y: height + 13, 'text-anchor': 'middle', class: 'chart-label' }, weekdayName.format(dateOf(day.key)).slice(0, 2)),
+    ];
+  }));
+}
+
+function drawTargets() {
+  const { target, targetField } = plateView;
+  if (!meals.some((meal) => meal.id === targetMealId)) targetMealId = meals.at(-1)?.id ?? null;
+  const wanted = meals.map((meal) => [meal.id, meal.name || 'Meal']);
+  const shown = [...target.options].map((option) => [option.value, option.textContent]);
+  if (JSON.stringify(wanted) !== JSON.stringify(shown)) target.replaceChildren(...wanted.map(([id, name]) => new Option(name, id)));
+  if (targetMealId && target.value !== targetMealId) target.value = targetMealId;
+  targetField.hidden = meals.length < 2;
+}
+
+// Sums the day and shows it: each meal (kept in place while its amounts are typed), the day's
+// total, the charts; the totals are announced once typing pauses.
 function drawPlate({ typing = false } = {}) {
-  const meal = kelvoran.sum(plate.map(sumItemOf));
-  const { items } = plateView;
-  const drawn = [...items.children];
-  if (drawn.length !== plate.length || drawn.some((li, i) => li.dataset.id !== String(plate[i].id))) {
-    const byId = new Map(drawn.map((li) => [li.dataset.id, li]));
-    items.replaceChildren(...plate.map((entry) => byId.get(String(entry.id)) ?? plateItemNode(entry)));
+  const sums = meals.map((meal) => sumOf(meal.items));
+  const items = meals.flatMap((meal) => meal.items);
+  const day = sumOf(items);
+  const list = plateView.meals;
+  const drawn = [...list.children];
+  if (drawn.length !== meals.length || drawn.some((section, i) => section.dataset.id !== meals[i].id)) {
+    const byId = new Map(drawn.map((section) => [section.dataset.id, section]));
+    list.replaceChildren(...meals.map((meal) => byId.get(meal.id) ?? mealNode(meal)));
   }
-  plate.forEach((entry, i) => drawItem(items.children[i], entry, meal.items[i]));
-  const { kcal, kJ } = meal.total;
+  meals.forEach((meal, i) => drawMeal(list.children[i], meal, sums[i]));
+  const { kcal, kJ } = day.total;
+  setText(plateView.dayLabel, dayName(shownDay));
+  if (plateView.day.value !== shownDay) plateView.day.value = shownDay;
+  $('day-today').hidden = shownDay === today;
   setText(plateView.kcal, String(kcal));
   setText(plateView.kj, String(kJ));
-  const missing = meal.missing > 0 ? `(${meal.missing} of ${plate.length} not counted)` : '';
+  const missing = day.missing > 0 ? `(${day.missing} of ${items.length} not counted)` : '';
   setText(plateView.missing, missing);
-  const count = `${plate.length} ${plate.length === 1 ? 'item' : 'items'}`;
+  const count = `${items.length} ${items.length === 1 ? 'item' : 'items'}`;
   setText(plateView.summary, `${count} · ${kcal} kcal · ${kJ} kJ`);
-  plateView.empty.hidden = plate.length > 0;
-  plateView.clear.hidden = plate.length === 0;
-  drawChart(meal);
-  storePlate();
-  const announced = `Plate: ${count}, ${kcal} kcal, ${kJ} kJ${missing ? ` ${missing}` : ''}`;
+  plateView.empty.hidden = meals.length > 0;
+  drawTargets();
+  drawChart(sums, day.total);
+  drawWeek(day.total);
+  const perMeal = meals.map((meal, i) => `${meal.name || 'Meal'} ${sums[i].total.kcal} kcal`).join(', ');
+  const announced = `${dayName(shownDay)}: ${count}, ${kcal} kcal, ${kJ} kJ${missing ? ` ${missing}` : ''}${perMeal ? `. ${perMeal}` : ''}`;
   clearTimeout(plateAnnouncement);
   plateAnnouncement = setTimeout(() => setText(plateView.announcement, announced), typing ? TYPING_PAUSE_MS : 0);
 }
 
-function amountInput(entryId) {
-  return plateView.items.querySelector(`li[data-id="${entryId}"] .plate-amount`);
+// The day as kept, drawn anew: after another tab's change, a conflict, or another day chosen.
+function readDay() {
+  meals = diary.meals(shownDay);
+  drawPlate();
+}
+
+// Saves a meal changed here; where another tab changed it first, its version is kept and shown.
+function saveMeal(meal, { typing = false } = {}) {
+  const { meal: saved, conflict } = diary.saveMeal(shownDay, meal);
+  if (saved) {
+    meals = meals.map((kept) => (kept.id === saved.id ? saved : kept));
+    drawPlate({ typing });
+    return;
+  }
+  showNote(conflict ? `"${conflict.name}" was changed in another tab: that newer version is shown, and this change was not kept.`
+    : `"${meal.name}" was removed in another tab.`, { problem: true });
+  readDay();
+}
+
+const mealOfNode = (node) => meals.find((meal) => meal.id === node.closest('section.meal')?.dataset.id);
+
+function amountInput(itemId) {
+  return plateView.meals.querySelector(`li[data-id="${itemId}"] .plate-amount`);
 }
 
 function addToPlate(food) {
   const box = amount();
   const fits = box?.measure && kelvoran.portionFits(box.measure, food.portion);
-  const entry = { id: nextPlateId++, index: food.index, amount: fits ? box.text : `${food.portion.match(/^\d+/)[0]} ${portionUnit(food)}` };
-  plate.push(entry);
+  const item = { id: newId(), index: food.index, amount: fits ? box.text : `${food.portion.match(/^\d+/)[0]} ${portionUnit(food)}` };
+  let meal = meals.find((candidate) => candidate.id === targetMealId);
+  if (!meal) {
+    meal = diary.addMeal(shownDay, mealNameAt(new Date()));
+    meals = [...meals, meal];
+    targetMealId = meal.id;
+  }
   returnTo = { index: food.index, fold: folding.matches && plateView.toggle.getAttribute('aria-expanded') !== 'true' };
   if (folding.matches) setPlateOpen(true);
-  drawPlate();
-  remember();
-  const input = amountInput(entry.id);
+  saveMeal({ ...meal, items: [...meal.items, item] });
+  const input = amountInput(item.id);
+  if (!input) return; // not kept: the meal went in another tab
   input.focus();
   input.select();
 }
@@ -684,57 +883,171 @@ function leavePlate() {
 }
 
 function removeFromPlate(li) {
-  const at = [...plateView.items.children].indexOf(li);
-  plate.splice(at, 1);
-  drawPlate();
-  remember();
-  const next = plateView.items.children[Math.min(at, plate.length - 1)];
+  const meal = mealOfNode(li);
+  const at = meal.items.findIndex((item) => item.id === li.dataset.id);
+  const list = li.parentElement;
+  saveMeal({ ...meal, items: meal.items.filter((_, i) => i !== at) });
+  const next = list.children[Math.min(at, list.children.length - 1)];
   if (next) next.querySelector('.plate-amount').focus();
-  else query.focus();
+  else list.closest('section.meal')?.querySelector('.meal-name').focus();
+}
+
+function showDay(key) {
+  if (!isDateKey(key)) return;
+  shownDay = key;
+  showNote('');
+  readDay();
+  remember();
+}
+
+function addMeal(name, items = [], day = shownDay) {
+  const meal = diary.addMeal(day, name || mealNameAt(new Date()), items);
+  if (day === shownDay) {
+    meals = [...meals, meal];
+    targetMealId = meal.id;
+    drawPlate();
+  }
+  return meal;
+}
+
+function download(name, type, text) {
+  const link = element('a');
+  link.href = URL.createObjectURL(new Blob([text], { type }));
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 0);
+}
+
+// Every item of the diary, a line each, with its energy as the module sums it.
+function diaryCsv() {
+  const lines = [csvLine(['date', 'meal', 'index', 'food', 'amount', 'kcal', 'kJ', 'problem'])];
+  for (const date of diary.dates()) {
+    for (const meal of diary.meals(date)) {
+      const sum = sumOf(meal.items);
+      meal.items.forEach((item, i) => {
+        const summed = sum.items[i];
+        lines.push(csvLine([date, meal.name, summed.food?.index ?? '', summed.food?.food ?? item.text ?? '', item.amount ?? summed.amountText,
+          summed.kcal ?? '', summed.kJ ?? '', summed.message]));
+      });
+    }
+  }
+  return `${lines.join('\r\n')}\r\n`;
+}
+
+async function importDiary(file) {
+  try {
+    const { days, meals: taken } = diary.import(JSON.parse(await file.text()));
+    showNote(`Imported ${days} ${days === 1 ? 'day' : 'days'}: ${taken} ${taken === 1 ? 'meal' : 'meals'} new or newer than those kept.`);
+  } catch (error) {
+    showNote(`Not imported: ${error instanceof SyntaxError ? 'the file is no JSON.' : error.message}`, { problem: true });
+  }
+  readDay();
 }
 
 function startPlate() {
-  const { items, toggle, clear } = plateView;
-  items.addEventListener('input', (event) => {
-    const li = event.target.closest('li');
-    const entry = plate.find((candidate) => String(candidate.id) === li.dataset.id);
-    if (entry.text !== undefined) entry.text = event.target.value;
-    else entry.amount = event.target.value;
-    drawPlate({ typing: true });
-    remember({ typing: true });
+  const { meals: list, toggle, target, newMealName, day } = plateView;
+  list.addEventListener('input', (event) => {
+    const meal = mealOfNode(event.target);
+    if (!meal) return;
+    if (event.target.classList.contains('meal-name')) {
+      saveMeal({ ...meal, name: event.target.value }, { typing: true });
+      return;
+    }
+    const id = event.target.closest('li').dataset.id;
+    const items = meal.items.map((item) => {
+      if (item.id !== id) return item;
+      return item.text !== undefined ? { ...item, text: event.target.value } : { ...item, amount: event.target.value };
+    });
+    saveMeal({ ...meal, items }, { typing: true });
   });
-  items.addEventListener('keydown', (event) => {
+  list.addEventListener('keydown', (event) => {
     if (!event.target.classList.contains('plate-amount')) return;
     if (event.key === 'Enter' || event.key === 'Escape') {
       event.preventDefault();
       leavePlate();
     }
   });
-  items.addEventListener('click', (event) => {
-    const remove = event.target.closest('.plate-remove');
-    if (remove) removeFromPlate(remove.closest('li'));
+  list.addEventListener('focusin', (event) => {
+    const meal = mealOfNode(event.target);
+    if (meal && meal.id !== targetMealId) {
+      targetMealId = meal.id;
+      drawTargets();
+    }
   });
-  clear.addEventListener('click', () => {
-    plate = [];
-    drawPlate();
-    remember();
-    query.focus();
+  list.addEventListener('click', (event) => {
+    const meal = mealOfNode(event.target);
+    if (!meal) return;
+    if (event.target.closest('.plate-remove')) removeFromPlate(event.target.closest('li'));
+    else if (event.target.closest('.meal-copy')) {
+      addMeal(meal.name, meal.items.map(({ id, ...item }) => item), today);
+      showNote(`"${meal.name}" was copied to today.`);
+    } else if (event.target.closest('.meal-remove')) {
+      if (!diary.removeMeal(shownDay, meal)) showNote(`"${meal.name}" was changed in another tab, and is kept.`, { problem: true });
+      readDay();
+      newMealName.focus();
+    }
+  });
+  target.addEventListener('change', () => { targetMealId = target.value; });
+  $('add-meal').addEventListener('click', () => {
+    const meal = addMeal(newMealName.value.trim());
+    newMealName.value = '';
+    plateView.meals.querySelector(`section[data-id="${meal.id}"] .meal-name`)?.focus();
+  });
+  newMealName.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      $('add-meal').click();
+    }
+  });
+  $('day-previous').addEventListener('click', () => showDay(addDays(shownDay, -1)));
+  $('day-next').addEventListener('click', () => showDay(addDays(shownDay, 1)));
+  $('day-today').addEventListener('click', () => showDay(today));
+  day.addEventListener('change', () => showDay(day.value));
+  $('export-json').addEventListener('click', () => download(`kelvoran-diary-${today}.json`, 'application/json', `${JSON.stringify(diary.export(), null, 1)}\n`));
+  $('export-csv').addEventListener('click', () => download(`kelvoran-diary-${today}.csv`, 'text/csv', diaryCsv()));
+  $('import-file').addEventListener('change', (event) => {
+    const [file] = event.target.files;
+    event.target.value = '';
+    if (file) importDiary(file);
+  });
+  // Another tab changed a day: this one shows it (the seven days' chart too).
+  window.addEventListener('storage', (event) => {
+    const date = event.key === null ? shownDay : Diary.dateOfKey(event.key);
+    if (date && date > addDays(shownDay, -WEEK_DAYS) && date <= shownDay) readDay();
+  });
+  // Past midnight, today is another day.
+  document.addEventListener('visibilitychange', () => {
+    const now = dateKey(new Date());
+    if (now !== today) {
+      if (shownDay === today) shownDay = now;
+      today = now;
+      readDay();
+    }
   });
   toggle.addEventListener('click', () => setPlateOpen(toggle.getAttribute('aria-expanded') !== 'true'));
+  // The folded plate is fixed over the page's end: the page leaves room for it, at any zoom.
+  new ResizeObserver(() => {
+    const covered = folding.matches ? plateView.root.getBoundingClientRect().height : 0;
+    document.documentElement.style.setProperty('--plate-covers', `${Math.ceil(covered)}px`);
+  }).observe(plateView.root);
 }
 
 async function start() {
   kelvoran = await load(new URL('./kelvoran.wasm', import.meta.url));
   kelvoran.categories.forEach((category, i) => categoryPicker.append(new Option(category.label, String(i))));
-  controlsFromAddress({ storedPlate: true });
-  // A plate from storage joins the address, so that the address says what the page shows.
+  diary = openDiary();
+  controlsFromAddress({ keepTyped: true });
+  takeInPlates();
+  meals = diary.meals(shownDay);
   history.replaceState(null, '', addressOfControls());
   // The address is written at once: a reload at any moment keeps every key typed.
   query.addEventListener('input', () => { refresh({ typing: true }); remember({ typing: true }); });
   amountField.addEventListener('input', () => { refresh({ typing: true }); remember({ typing: true }); });
   amountUnit.addEventListener('change', () => { state.unit = amountUnit.value; refresh(); remember(); });
   for (const control of [termsMode, exact, categoryPicker]) control.addEventListener('change', () => { refresh(); remember(); });
-  window.addEventListener('popstate', () => { controlsFromAddress(); refresh(); drawPlate(); });
+  window.addEventListener('popstate', () => { controlsFromAddress(); refresh(); readDay(); });
   sortPicker.addEventListener('change', () => { setSortFromKey(sortPicker.value); refresh(); remember(); });
   sortName.addEventListener('click', () => sortBy('name', false));
   sortEnergy.addEventListener('click', () => sortBy('energy', true));

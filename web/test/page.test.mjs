@@ -7,11 +7,12 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 
 import { chromium } from 'playwright-core';
 import { serve } from '../serve.mjs';
 import { foodFacts, nativeAnswers, siteDir } from './native.mjs';
+import { Diary, addDays, csvLine, isDateKey, mealNameAt } from '../page/diary.js';
 
 const cli = process.env.KELVORAN_CLI ?? resolve(siteDir, '../../../ci/cli/kelvoran');
 const screenshots = process.env.KELVORAN_SCREENSHOTS ?? resolve(siteDir, '../screenshots');
@@ -33,22 +34,42 @@ after(async () => {
   server?.close();
 });
 
-// A fresh page at the given width; every console error, page error and failed request is kept.
-async function openPage(t, { width = 1280, height = 900, colorScheme = 'light', search = '' } = {}) {
-  const context = await browser.newContext({ viewport: { width, height }, colorScheme });
-  const page = await context.newPage();
+// The pages' clock reads a fixed lunchtime (timers run as ever), so that "today" and the meal a first
+// food starts are known: Lunch on 15 June 2026.
+const NOW = new Date(2026, 5, 15, 12, 30);
+const TODAY = '2026-06-15';
+const dayBefore = (key, days = 1) => { const [y, m, d] = key.split('-').map(Number); const date = new Date(y, m - 1, d - days); return `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, '0')}-${String(date.getDate()).padStart(2, '0')}`; };
+
+// A fresh profile at the given width, zoom (as the window's CSS pixels and scale) and clock.
+async function newContext({ width = 1280, height = 900, colorScheme = 'light', zoom = 1 } = {}) {
+  const context = await browser.newContext({ viewport: { width: Math.round(width / zoom), height: Math.round(height / zoom) }, deviceScaleFactor: zoom, colorScheme });
+  await context.clock.setFixedTime(NOW);
+  return context;
+}
+
+// Every console error, page error and failed request of a page is kept, and must be none.
+function watchProblems(t, page) {
   const problems = [];
   page.on('console', (message) => { if (message.type() === 'error' || message.type() === 'warning') problems.push(`console ${message.type()}: ${message.text()}`); });
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
   page.on('response', (response) => { if (response.status() >= 400) problems.push(`${response.status()}: ${response.url()}`); });
-  t.after(async () => {
-    await context.close();
-    assert.deepEqual(problems, [], 'no console errors, page errors or failed requests');
-  });
+  t.after(() => assert.deepEqual(problems, [], 'no console errors, page errors or failed requests'));
+}
+
+async function openIn(t, context, search = '') {
+  const page = await context.newPage();
+  watchProblems(t, page);
   await page.goto(`${address}${search}`);
   await page.waitForSelector('html[data-ready="true"]');
-  return { page };
+  return page;
+}
+
+// A fresh page at the given width; every console error, page error and failed request is kept.
+async function openPage(t, { width = 1280, height = 900, colorScheme = 'light', search = '', zoom = 1 } = {}) {
+  const context = await newContext({ width, height, colorScheme, zoom });
+  t.after(() => context.close());
+  return { page: await openIn(t, context, search), context };
 }
 
 const shownIndices = (page) => page.$$eval('#rows tr', (rows) => rows.map((row) => Number(row.dataset.index)));
@@ -67,6 +88,79 @@ async function type(page, text) {
   await page.fill('#query', '');
   await page.locator('#query').pressSequentially(text);
 }
+
+// The diary's model, in node: storage as the page's localStorage behaves.
+class MemoryStorage {
+  #kept = new Map();
+  get length() { return this.#kept.size; }
+  key(i) { return [...this.#kept.keys()][i] ?? null; }
+  getItem(key) { return this.#kept.get(key) ?? null; }
+  setItem(key, value) { this.#kept.set(key, String(value)); }
+  removeItem(key) { this.#kept.delete(key); }
+}
+
+test('diary: a meal is saved only over the revision read; a removal stays against older edits', () => {
+  const storage = new MemoryStorage();
+  const [here, there] = [new Diary(storage), new Diary(storage)]; // two tabs over one storage
+  const lunch = here.addMeal(TODAY, 'Lunch', [{ index: 827, amount: '150g' }]);
+  const read = there.meals(TODAY)[0];
+  assert.deepEqual(read, lunch);
+  const { meal: saved } = here.saveMeal(TODAY, { ...lunch, items: [...lunch.items, { id: 'x', text: '330 ml coca cola' }] });
+  assert.equal(saved.revision, 2);
+  const { conflict, meal } = there.saveMeal(TODAY, { ...read, name: 'Supper' });
+  assert.equal(meal, undefined, 'the older copy is not saved');
+  assert.deepEqual(conflict, saved, 'the newer one is given back');
+  assert.equal(there.removeMeal(TODAY, read), false, 'nor removed from an older copy');
+  assert.equal(here.removeMeal(TODAY, saved), true);
+  assert.deepEqual(there.saveMeal(TODAY, saved), { conflict: null }, 'an edit does not bring a removed meal back');
+  assert.deepEqual(here.meals(TODAY), []);
+  assert.deepEqual(here.dates(), []);
+  // Whatever else is stored under a day's key is no meal.
+  storage.setItem(Diary.keyOf(TODAY), '{"meals":[{"id":"a","revision":1,"name":"x","items":[{"index":-1,"amount":"1g"}]},{"id":"b","revision":0,"name":"y","items":[]},"z"]}');
+  assert.deepEqual(here.meals(TODAY), []);
+  storage.setItem(Diary.keyOf(TODAY), 'not json');
+  assert.deepEqual(here.meals(TODAY), []);
+});
+
+test('diary: an import adds what is new, takes higher revisions only, keeps removals, and refuses a bad file whole', () => {
+  const source = new Diary(new MemoryStorage());
+  const breakfast = source.addMeal(dayBefore(TODAY), 'Breakfast', [{ index: 86, amount: '120g' }]);
+  const lunch = source.addMeal(TODAY, 'Lunch', [{ text: '150g apple pie' }]);
+  const target = new Diary(new MemoryStorage());
+  target.import(JSON.parse(JSON.stringify(source.export())));
+  assert.deepEqual(target.export(), source.export(), 'the same days');
+  const newer = source.saveMeal(TODAY, { ...lunch, name: 'Late lunch' }).meal;
+  source.removeMeal(dayBefore(TODAY), breakfast);
+  const edited = target.saveMeal(TODAY, { ...lunch, name: 'Edited here' }).meal; // revision 2 too: the one kept wins a tie
+  const counts = target.import(source.export());
+  assert.deepEqual(counts, { days: 2, meals: 0 });
+  assert.deepEqual(target.meals(TODAY), [edited]);
+  assert.deepEqual(target.meals(dayBefore(TODAY)), [], 'the removal is imported');
+  target.import({ ...source.export(), days: { [TODAY]: { meals: [{ ...newer, revision: 3 }] } } });
+  assert.equal(target.meals(TODAY)[0].name, 'Late lunch', 'a higher revision replaces');
+  const before = target.export();
+  for (const [bad, message] of [
+    [null, /no Kelvoran diary/], [{ format: 'kelvoran-diary', version: 2, days: {} }, /version 2/],
+    [{ format: 'kelvoran-diary', version: 1, days: { [dayBefore(TODAY, 5)]: { meals: [lunch] }, '2026-13-01': { meals: [] } } }, /"2026-13-01" is no date/],
+    [{ format: 'kelvoran-diary', version: 1, days: { [dayBefore(TODAY, 5)]: { meals: [{ ...lunch, id: 'y', revision: 1 }, { id: 'z', revision: 1, name: 'x', items: [{ index: 1.5, amount: 'g' }] }] } } }, /not all readable/],
+  ]) {
+    assert.throws(() => target.import(bad), message);
+    assert.deepEqual(target.export(), before, 'nothing changed');
+  }
+});
+
+test('diary: dates, the meal of the hour, CSV fields', () => {
+  for (const [text, valid] of [['2026-06-15', true], ['2028-02-29', true], ['2026-02-29', false], ['2026-6-15', false], ['2026-06-15x', false], [20260615, false]]) {
+    assert.equal(isDateKey(text), valid, String(text));
+  }
+  for (const [from, days, to] of [['2026-12-31', 1, '2027-01-01'], ['2026-03-01', -1, '2026-02-28'], ['2026-03-29', 1, '2026-03-30'], ['2026-10-25', -7, '2026-10-18']]) {
+    assert.equal(addDays(from, days), to, `${from} ${days}`);
+  }
+  for (const [hour, minute, name] of [[0, 0, 'Breakfast'], [10, 29, 'Breakfast'], [10, 30, 'Lunch'], [14, 59, 'Lunch'], [15, 0, 'Dinner'], [21, 0, 'Snacks']]) {
+    assert.equal(mealNameAt(new Date(2026, 5, 15, hour, minute)), name, `${hour}:${minute}`);
+  }
+  assert.equal(csvLine(['Dinner, late', 'say "hi"', 'two\nlines', '=1+1', '-3', 'plain', 42, '']), '"Dinner, late","say ""hi""","two\nlines",\'=1+1,\'-3,plain,42,');
+});
 
 test('typing apple ranks at every keystroke, Apples first and marked; exact gives the library\'s rows in table order', async (t) => {
   const { page } = await openPage(t);
@@ -272,7 +366,7 @@ test('keyboard: / focuses the search from anything that takes no text; arrows, E
   await page.keyboard.press('ArrowDown');
   assert.equal(await page.evaluate(() => document.activeElement.dataset.index), '6');
   await page.keyboard.press('Enter');
-  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Amount of Canned Crushed Pineapple (item 1)', 'Enter adds the row to the plate');
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Amount of Canned Crushed Pineapple (Lunch, item 1)', 'Enter adds the row to the plate');
   await page.keyboard.press('Enter');
   assert.equal(await page.evaluate(() => document.activeElement.dataset.index), '6', 'Enter in the amount goes back to the row');
   await page.keyboard.press('Control+C');
@@ -308,8 +402,9 @@ test('the count is announced once typing pauses, not at every keystroke', async 
 
 test('the address holds the controls: restored on reload and on back and forward, other parameters kept', async (t) => {
   const { page } = await openPage(t);
-  await page.goto(`${address}?plate=827:150g`);
+  await page.goto(`${address}?day=${dayBefore(TODAY)}`);
   await page.waitForSelector('html[data-ready="true"]');
+  assert.equal(await page.textContent('#day-label'), 'Yesterday');
   await type(page, 'apple');
   await page.waitForTimeout(800); // the pause closes the typing's history entry
   await page.check('#exact');
@@ -317,7 +412,7 @@ test('the address holds the controls: restored on reload and on back and forward
   await page.fill('#amount', '1,5');
   await page.selectOption('#amount-unit', 'kg');
   await page.click('#sort-energy');
-  const wanted = { plate: '827:150g', q: 'apple', exact: '1', category: 'Fruits', amount: '1,5', unit: 'kg', sort: 'energy-desc' };
+  const wanted = { day: dayBefore(TODAY), q: 'apple', exact: '1', category: 'Fruits', amount: '1,5', unit: 'kg', sort: 'energy-desc' };
   const parameters = async () => Object.fromEntries(new URL(page.url()).searchParams);
   assert.deepEqual(await parameters(), wanted);
   const shown = await shownIndices(page);
@@ -326,6 +421,7 @@ test('the address holds the controls: restored on reload and on back and forward
   await page.reload();
   await page.waitForSelector('html[data-ready="true"]');
   assert.equal(await page.inputValue('#query'), 'apple');
+  assert.equal(await page.inputValue('#day'), dayBefore(TODAY), 'the day shown too');
   assert.equal(await page.isChecked('#exact'), true);
   assert.equal(await page.inputValue('#amount'), '1,5');
   assert.deepEqual(await shownIndices(page), shown);
@@ -350,7 +446,7 @@ test('the address holds the controls: restored on reload and on back and forward
 
 // The plate as the page shows it: each item's food, amount and energy, and the total.
 const plateShown = (page) => page.evaluate(() => ({
-  items: [...document.querySelectorAll('#plate-items li')].map((li) => [
+  items: [...document.querySelectorAll('#meals .plate-items li')].map((li) => [
     li.querySelector('.plate-food').textContent, li.querySelector('.plate-amount').value, li.querySelector('.plate-energy').textContent]),
   total: `${document.getElementById('plate-kcal').textContent} kcal · ${document.getElementById('plate-kj').textContent} kJ`,
 }));
@@ -367,8 +463,8 @@ test('the plate by keyboard alone: Enter adds a result with its amount focused, 
   await page.keyboard.press('ArrowDown');
   assert.equal(await page.evaluate(() => document.activeElement.dataset.index), '827');
   await page.keyboard.press('Enter');
-  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Amount of Apple Pie (item 1)');
-  assert.equal(await page.inputValue('#plate-items li:first-child .plate-amount'), '100 g', 'the record\'s own portion to start with');
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Amount of Apple Pie (Lunch, item 1)', 'a first food starts the meal of the hour');
+  assert.equal(await page.inputValue('#meals .plate-items li:first-child .plate-amount'), '100 g', 'the record\'s own portion to start with');
   await page.keyboard.type('150'); // replaces the selected 100 g; a bare number is in the record's unit
   await page.keyboard.press('Enter');
   assert.equal(await page.evaluate(() => document.activeElement.dataset.index), '827', 'back at the row');
@@ -386,70 +482,250 @@ test('the plate by keyboard alone: Enter adds a result with its amount focused, 
     items: [['Apple Pie', '150', expected.energies[0]], ['Maple Syrup', '30 g', expected.energies[1]], ['Pineapple', '1,5', expected.energies[2]]],
     total: expected.total,
   });
-  assert.match(await page.textContent('#plate-items li:nth-child(2) .plate-note'), /^= 22\.556391 ml at 1\.33 g\/ml$/);
-  assert.deepEqual(await page.$$eval('#plate-chart .chart-label', (labels) => labels.map((label) => label.textContent)), ['Apple Pie', 'Maple Syrup', 'Pineapple']);
-  const shares = await page.$$eval('#plate-chart .chart-bar', (bars) => bars.map((bar) => parseFloat(bar.getAttribute('width'))));
-  assert.ok(shares[0] > shares[1] && shares[1] > shares[2], `the bars follow the energies: ${shares}`);
-  assert.match(await page.textContent('#plate-chart title'), /^Share of the total energy: Apple Pie \d+%, Maple Syrup \d+%, Pineapple \d+%$/);
+  assert.match(await page.textContent('#meals .plate-items li:nth-child(2) .plate-note'), /^= 22\.556391 ml at 1\.33 g\/ml$/);
+  assert.equal(await page.textContent('#plate-chart title'), "Share of the day's energy: Lunch 100%");
+  assert.equal(await page.textContent('.meal .meal-total'), expected.total, 'the meal\'s total');
 
   // A bad amount is named and left out of the total; Tab reaches the remove button.
-  await page.focus('#plate-items li:nth-child(3) .plate-amount');
+  await page.focus('#meals .plate-items li:nth-child(3) .plate-amount');
   await page.keyboard.press('Control+A');
   await page.keyboard.type('lots');
-  assert.equal(await page.textContent('#plate-items li:nth-child(3) .plate-note'), 'Type an amount, such as 150, 150 g or 0,5 l.');
+  assert.equal(await page.textContent('#meals .plate-items li:nth-child(3) .plate-note'), 'Type an amount, such as 150, 150 g or 0,5 l.');
   assert.equal(await page.textContent('#plate-missing'), '(1 of 3 not counted)');
   expected = commandSum(['150g 827', '30g 1866']);
   assert.equal((await plateShown(page)).total, expected.total);
   await page.keyboard.press('Tab');
-  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Remove Pineapple (item 3)');
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Remove Pineapple (Lunch, item 3)');
   await page.keyboard.press('Enter');
-  await page.focus('#plate-items li:first-child .plate-remove');
+  await page.focus('#meals .plate-items li:first-child .plate-remove');
   await page.keyboard.press('Enter');
   assert.deepEqual(await plateShown(page), { items: [['Maple Syrup', '30 g', commandSum(['30g 1866']).energies[0]]], total: commandSum(['30g 1866']).total });
-  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Amount of Maple Syrup (item 1)', 'focus stays on the plate');
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Amount of Maple Syrup (Lunch, item 1)', 'focus stays on the plate');
   assert.equal(await page.textContent('#plate-missing'), '');
   // The + of a row adds it too, with the search's amount where it is of the record's kind.
   await page.fill('#amount', '250');
   await page.click('#rows tr[data-index="113"] .add-button');
-  assert.equal(await page.inputValue('#plate-items li:nth-child(2) .plate-amount'), '250 g');
+  assert.equal(await page.inputValue('#meals .plate-items li:nth-child(2) .plate-amount'), '250 g');
   assert.equal((await plateShown(page)).total, commandSum(['30g 1866', '250g 113']).total);
 });
 
-test('the plate lives in the address and in storage: a reload, a shared link, back and forward', async (t) => {
-  // A shared link may give items as the command takes them: each becomes its record and amount.
-  const { page } = await openPage(t, { search: `?plate=827:150g&plate=${encodeURIComponent('330 ml coca cola')}&plate=zzzz+100g` });
-  const expected = commandSum(['150g 827', '330 ml coca cola']);
-  const shown = await plateShown(page);
-  assert.deepEqual(shown.items.slice(0, 2), [['Apple Pie', '150g', expected.energies[0]], ['Coca-Cola', '330 ml', expected.energies[1]]]);
-  assert.deepEqual(shown.items[2], ['zzzz 100g', 'zzzz 100g', '–']);
-  assert.equal(shown.total, expected.total);
-  assert.equal(await page.textContent('#plate-items li:nth-child(3) .plate-note'), "no food found for 'zzzz'");
-  assert.deepEqual(new URL(page.url()).searchParams.getAll('plate'), ['827:150g', '1281:330 ml', 'zzzz 100g']);
+// The diary's meals of a day as the page shows them: name, total, items.
+const mealsShown = (page) => page.$$eval('#meals .meal', (sections) => sections.map((section) => ({
+  name: section.querySelector('.meal-name').value,
+  total: section.querySelector('.meal-total').textContent,
+  items: [...section.querySelectorAll('.plate-items li')].map((li) => [li.querySelector('.plate-food').textContent, li.querySelector('.plate-amount').value]),
+})));
 
-  await page.click('#plate-items li:nth-child(3) .plate-remove');
-  await page.fill('#plate-items li:first-child .plate-amount', '200 g');
+test('a shared link opens as a new meal beside the meals kept, and says so; a reload does not add it again', async (t) => {
+  const context = await newContext();
+  t.after(() => context.close());
+  // The plate kept before there were days becomes a meal of today.
+  await context.addInitScript(() => { if (!sessionStorage.getItem('seeded')) { sessionStorage.setItem('seeded', '1'); localStorage.setItem('kelvoran-plate', JSON.stringify(['86:120g'])); } });
+  const page = await openIn(t, context);
+  assert.deepEqual(await mealsShown(page), [{ name: 'Lunch', total: commandSum(['120g 86']).total, items: [['Bananas', '120g']] }]);
+  assert.equal(await page.evaluate(() => localStorage.getItem('kelvoran-plate')), null, 'taken into the diary');
+
+  // A shared link may give items as the command takes them: each becomes its record and amount.
+  await page.goto(`${address}?q=pie&plate=827:150g&plate=${encodeURIComponent('330 ml coca cola')}&plate=zzzz+100g`);
+  await page.waitForSelector('html[data-ready="true"]');
+  const shared = commandSum(['150g 827', '330 ml coca cola']);
+  const kept = await mealsShown(page);
+  assert.deepEqual(kept.map(({ name, items }) => ({ name, items })), [
+    { name: 'Lunch', items: [['Bananas', '120g']] },
+    { name: 'Shared meal', items: [['Apple Pie', '150g'], ['Coca-Cola', '330 ml'], ['zzzz 100g', 'zzzz 100g']] },
+  ]);
+  assert.equal(kept[1].total, `${shared.total} (1 not counted)`);
+  assert.equal((await plateShown(page)).total, commandSum(['120g 86', '150g 827', '330 ml coca cola']).total, 'the day\'s total, summed once');
+  assert.equal(await page.textContent('#diary-note'), 'The shared link\'s 3 items were added to today as a new meal, "Shared meal", beside the meal kept.');
+  assert.equal(await page.textContent('#meals .meal:nth-child(2) li:nth-child(3) .plate-note'), "no food found for 'zzzz'");
+  assert.deepEqual(Object.fromEntries(new URL(page.url()).searchParams), { q: 'pie' }, 'the plate is taken in once; the search stays');
+  // The meal's own link is the same plate again.
+  const link = new URL(await page.getAttribute('#meals .meal:nth-child(2) .meal-share', 'href'), page.url());
+  assert.deepEqual(link.searchParams.getAll('plate'), ['827:150g', '1281:330 ml', 'zzzz 100g']);
+
   await page.waitForLoadState('networkidle'); // the icon, which a reload would cancel
   await page.reload();
   await page.waitForSelector('html[data-ready="true"]');
-  const changed = commandSum(['200g 827', '330ml 1281']);
-  assert.deepEqual(await plateShown(page), { items: [['Apple Pie', '200 g', changed.energies[0]], ['Coca-Cola', '330 ml', changed.energies[1]]], total: changed.total });
-  await page.goBack();
-  assert.deepEqual((await plateShown(page)).items.map(([, amount]) => amount), ['150g', '330 ml'], 'back: before the amount changed');
-  await page.goBack();
-  assert.equal((await plateShown(page)).items.length, 3, 'back: the item removed is there again');
-  await page.goForward();
-  assert.equal((await plateShown(page)).items.length, 2);
+  assert.deepEqual((await mealsShown(page)).map(({ name }) => name), ['Lunch', 'Shared meal']);
+  assert.equal(await page.isVisible('#diary-note'), false, 'said once');
+});
 
-  // A visit without a plate in the address finds the stored one, and puts it in the address.
-  const again = await page.context().newPage();
-  await again.goto(address);
-  await again.waitForSelector('html[data-ready="true"]');
-  assert.deepEqual(await plateShown(again), await plateShown(page));
-  assert.deepEqual(new URL(again.url()).searchParams.getAll('plate'), new URL(page.url()).searchParams.getAll('plate'));
-  await again.click('#plate-clear');
-  assert.deepEqual(await plateShown(again), { items: [], total: '0 kcal · 0 kJ' });
-  assert.equal(await again.evaluate(() => localStorage.getItem('kelvoran-plate')), null);
-  assert.equal(new URL(again.url()).searchParams.has('plate'), false);
+test('a day of three meals is kept across reloads and in a new tab; other days, a copy to today, the seven days\' chart', async (t) => {
+  const context = await newContext();
+  t.after(() => context.close());
+  const page = await openIn(t, context);
+  // Breakfast yesterday, by keyboard.
+  await page.click('#day-previous');
+  assert.equal(await page.textContent('#day-label'), 'Yesterday');
+  await page.fill('#new-meal-name', 'Breakfast');
+  await page.press('#new-meal-name', 'Enter');
+  await type(page, 'bananas');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('120');
+  await page.keyboard.press('Enter');
+  await page.click('#day-next');
+  assert.equal(await page.textContent('#day-label'), 'Today');
+  assert.deepEqual(await mealsShown(page), [], 'today is another day');
+  // Today: breakfast copied from yesterday, then lunch and a meal of the person's own name.
+  await page.click('#day-previous');
+  await page.click('#meals .meal .meal-copy');
+  assert.equal(await page.textContent('#diary-note'), '"Breakfast" was copied to today.');
+  await page.click('#day-today');
+  for (const [meal, food, amount] of [['Lunch', 'apple pie', '150 g'], ['Late snack', 'coca cola', '330 ml']]) {
+    await page.fill('#new-meal-name', meal);
+    await page.click('#add-meal');
+    await type(page, food);
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type(amount);
+    await page.keyboard.press('Enter');
+  }
+  // A food goes to the meal chosen.
+  await page.selectOption('#meal-target', { label: 'Lunch' });
+  await type(page, 'maple syrup');
+  await page.click('#rows tr:first-child .add-button');
+  await page.keyboard.type('30 g');
+  const meals = [
+    { name: 'Breakfast', items: [['Bananas', '120']], sums: ['120g 86'] },
+    { name: 'Lunch', items: [['Apple Pie', '150 g'], ['Maple Syrup', '30 g']], sums: ['150g 827', '30g 1866'] },
+    { name: 'Late snack', items: [['Coca-Cola', '330 ml']], sums: ['330ml 1281'] },
+  ];
+  const wanted = meals.map(({ name, items, sums }) => ({ name, total: commandSum(sums).total, items }));
+  const day = commandSum(meals.flatMap(({ sums }) => sums));
+  assert.deepEqual(await mealsShown(page), wanted);
+  assert.equal((await plateShown(page)).total, day.total);
+  assert.match(await page.textContent('#plate-chart title'), /^Share of the day's energy: Breakfast \d+%, Lunch \d+%, Late snack \d+%$/);
+  // The seven days to today: yesterday's breakfast and today's total, from the module.
+  const week = await page.textContent('#week-chart title');
+  assert.match(week, new RegExp(`Sunday, June 14 ${commandSum(['120g 86']).total.split(' · ')[0]}, Monday, June 15 ${day.total.split(' · ')[0]}$`));
+  assert.equal(await page.$$eval('#week-chart rect', (bars) => bars.length), 7);
+  // Totals reach a screen reader once typing pauses.
+  await page.waitForFunction(() => document.getElementById('plate-announcement').textContent.startsWith('Today: 4 items'));
+  assert.match(await page.textContent('#plate-announcement'), /Breakfast \d+ kcal, Lunch \d+ kcal, Late snack \d+ kcal$/);
+
+  await page.waitForLoadState('networkidle');
+  await page.reload();
+  await page.waitForSelector('html[data-ready="true"]');
+  assert.deepEqual(await mealsShown(page), wanted, 'after a reload');
+  const other = await openIn(t, context);
+  assert.deepEqual(await mealsShown(other), wanted, 'in a new tab');
+  await other.click('#day-previous');
+  assert.deepEqual(await mealsShown(other), [wanted[0]], 'yesterday keeps its own breakfast');
+  // A removed meal goes from every day it is not copied to.
+  await page.click('#meals .meal:nth-child(3) .meal-remove');
+  assert.deepEqual((await mealsShown(page)).map(({ name }) => name), ['Breakfast', 'Lunch']);
+});
+
+test('two tabs see each other\'s changes, and an older tab does not overwrite a newer change', async (t) => {
+  const context = await newContext();
+  t.after(() => context.close());
+  const first = await openIn(t, context, '?plate=827:150g');
+  // The second tab can be made deaf to the other's changes, as a tab may miss them (asleep, say).
+  const second = await context.newPage();
+  await second.addInitScript(() => {
+    const add = window.addEventListener;
+    window.addEventListener = function (type, listener, options) {
+      const heard = type === 'storage' ? (event) => { if (!window.deaf) listener(event); } : listener;
+      return add.call(this, type, heard, options);
+    };
+  });
+  watchProblems(t, second);
+  await second.goto(address);
+  await second.waitForSelector('html[data-ready="true"]');
+  assert.deepEqual((await mealsShown(second))[0].items, [['Apple Pie', '150g']]);
+  await first.fill('#meals .plate-items li:first-child .plate-amount', '200 g');
+  await second.waitForFunction(() => document.querySelector('#meals .plate-amount')?.value === '200 g');
+  assert.equal((await plateShown(second)).total, commandSum(['200g 827']).total);
+  await second.fill('#meals .meal-name', 'Supper');
+  await first.waitForFunction(() => document.querySelector('#meals .meal-name').value === 'Supper');
+  // The second tab stops hearing the first (as a tab may, asleep): its copy of the meal is older.
+  await second.evaluate(() => { window.deaf = true; });
+  await first.fill('#meals .plate-items li:first-child .plate-amount', '250 g');
+  await second.fill('#meals .plate-items li:first-child .plate-amount', '50 g');
+  assert.match(await second.textContent('#diary-note'), /^"Supper" was changed in another tab: that newer version is shown, and this change was not kept\.$/);
+  assert.equal(await second.inputValue('#meals .plate-amount'), '250 g', 'the newer change is shown');
+  await first.reload();
+  await first.waitForSelector('html[data-ready="true"]');
+  assert.equal(await first.inputValue('#meals .plate-amount'), '250 g', 'and kept');
+  // A meal removed in one tab is not brought back by an edit in the other.
+  await first.click('#meals .meal-remove');
+  await second.fill('#meals .meal-name', 'Dinner');
+  assert.match(await second.textContent('#diary-note'), /was removed in another tab/);
+  assert.deepEqual(await mealsShown(second), []);
+});
+
+test('a diary exported and imported into a fresh profile gives the same days; a CSV of its items; a bad file is refused', async (t) => {
+  const context = await newContext();
+  t.after(() => context.close());
+  const page = await openIn(t, context, '?plate=827:150g&plate=1281:330ml');
+  await page.click('#day-previous');
+  await page.click('#day-previous');
+  await page.fill('#new-meal-name', 'Dinner, late');
+  await page.click('#add-meal');
+  await page.click('#rows tr[data-index="0"] .add-button');
+  const days = async (tab) => {
+    const shown = {};
+    for (const key of [TODAY, dayBefore(TODAY), dayBefore(TODAY, 2)]) {
+      await tab.fill('#day', key);
+      await tab.dispatchEvent('#day', 'change');
+      shown[key] = { meals: await mealsShown(tab), total: (await plateShown(tab)).total };
+    }
+    return shown;
+  };
+  const before = await days(page);
+  assert.equal(before[dayBefore(TODAY, 2)].meals[0].name, 'Dinner, late');
+  const saved = async (button) => {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click(button)]);
+    return readFileSync(await download.path(), 'utf8');
+  };
+  const exported = await saved('#export-json');
+  const csv = (await saved('#export-csv')).split('\r\n');
+  assert.deepEqual(csv.slice(0, 2), ['date,meal,index,food,amount,kcal,kJ,problem', `${dayBefore(TODAY, 2)},"Dinner, late",0,Applesauce,100 g,62,260,`]);
+  const [kcal, kJ] = commandSum(['330ml 1281']).energies[0].match(/\d+/g);
+  assert.equal(csv[3], `${TODAY},Shared meal,1281,Coca-Cola,330ml,${kcal},${kJ},`);
+
+  const fresh = await newContext();
+  t.after(() => fresh.close());
+  const other = await openIn(t, fresh);
+  const file = join(mkdtempSync(join(tmpdir(), 'kelvoran-diary-')), 'diary.json');
+  t.after(() => rmSync(dirname(file), { recursive: true, force: true }));
+  for (const [bad, said] of [['{"format":"other"}', 'This file is no Kelvoran diary.'], ['not json', 'the file is no JSON.'],
+    ['{"format":"kelvoran-diary","version":1,"days":{"2026-02-30":{"meals":[]}}}', '"2026-02-30" is no date.']]) {
+    writeFileSync(file, bad);
+    await other.setInputFiles('#import-file', file);
+    await other.waitForFunction((text) => document.getElementById('diary-note').textContent === `Not imported: ${text}`, said);
+  }
+  writeFileSync(file, exported);
+  await other.setInputFiles('#import-file', file);
+  await other.waitForFunction(() => document.getElementById('diary-note').textContent.startsWith('Imported 2 days: 2 meals'));
+  assert.deepEqual(await days(other), before);
+  // Imported again, nothing is doubled.
+  await other.setInputFiles('#import-file', file);
+  await other.waitForFunction(() => document.getElementById('diary-note').textContent.startsWith('Imported 2 days: 0 meals'));
+  assert.deepEqual(await days(other), before);
+});
+
+test('text typed on a slow link before the page is ready stays, and is searched once it is', async (t) => {
+  const context = await newContext();
+  t.after(() => context.close());
+  let release;
+  const held = new Promise((done) => { release = done; });
+  await context.route('**/kelvoran.wasm', async (route) => { await held; await route.continue(); });
+  const page = await context.newPage();
+  watchProblems(t, page);
+  await page.goto(`${address}?q=pear`);
+  await page.waitForSelector('#query');
+  await page.fill('#query', '');
+  await page.locator('#query').pressSequentially('apple');
+  await page.fill('#amount', '250');
+  assert.equal(await page.textContent('#count'), 'Loading the food table…');
+  release();
+  await page.waitForSelector('html[data-ready="true"]');
+  assert.equal(await page.inputValue('#query'), 'apple', 'the typed text, not the address\'s');
+  assertFirstRows(await shownIndices(page), ranked('apple'), 'searched once ready');
+  assert.deepEqual(await page.$$eval(`#rows tr[data-index="29"] td.for-amount`, (cells) => cells.map((cell) => cell.firstChild.textContent)), ['130', '545']);
+  assert.equal(new URL(page.url()).searchParams.get('q'), 'apple');
 });
 
 test('at phone width the plate folds to one line with the total, opened on demand', async (t) => {
@@ -465,10 +741,10 @@ test('at phone width the plate folds to one line with the total, opened on deman
   await page.keyboard.type('150');
   await page.keyboard.press('Enter');
   assert.equal(await page.getAttribute('#plate-toggle', 'aria-expanded'), 'false', 'folded again, back at the row');
-  assert.equal(await page.isVisible('#plate-items'), false);
+  assert.equal(await page.isVisible('#meals'), false);
   assert.equal(await page.textContent('#plate-summary'), `1 item · ${commandSum(['150g 827']).total}`);
   await page.click('#plate-toggle');
-  assert.equal(await page.isVisible('#plate-items li'), true);
+  assert.equal(await page.isVisible('#meals .plate-items li'), true);
   const thirdRow = await page.locator('#rows tr').nth(2).boundingBox();
   assert.ok(thirdRow.y + thirdRow.height <= 640 - bar.height, 'the folded plate hides no first results');
 });
@@ -620,24 +896,117 @@ test('once visited the page works offline, and a new version takes over when it 
   assert.deepEqual(await page.evaluate(() => caches.keys()), ['kelvoran-next']);
 });
 
-test('screenshots at 360 and 1280 px, light and dark, nothing wider than the window', async (t) => {
+// Controls smaller than 24 x 24 CSS px among those shown (a file input's target is its label).
+const smallControls = (page) => page.$$eval('input, select, button, a[href], label.import-button', (controls) => controls
+  .filter((control) => control.checkVisibility() && !control.classList.contains('visually-hidden'))
+  .map((control) => ({ control, box: control.getBoundingClientRect() }))
+  .filter(({ box }) => box.width < 24 || box.height < 24)
+  .map(({ control, box }) => `${control.outerHTML.slice(0, 80)}: ${box.width.toFixed(1)} x ${box.height.toFixed(1)}`));
+
+// Where a category label's lines start: at one of its parts (after a <wbr>) or after a space or hyphen.
+const breaksInsideWords = (page) => page.$$eval('td.category, td.food .narrow-only', (cells) => cells.filter((cell) => cell.checkVisibility()).flatMap((cell) => {
+  const wrong = [];
+  let lastTop = null;
+  const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    for (let i = 0; i < node.length; ++i) {
+      const range = document.createRange();
+      range.setStart(node, i);
+      range.setEnd(node, i + 1);
+      const [box] = range.getClientRects();
+      if (!box || node.data[i].trim() === '') continue;
+      const startOfPart = i === 0 && (node.previousSibling?.nodeName === 'WBR' || node.parentNode.previousSibling?.nodeName === 'WBR');
+      if (lastTop !== null && box.top > lastTop + 2 && !startOfPart && !/[\s-]/.test(node.data[i - 1] ?? ' ')) wrong.push(`${cell.textContent} at "${node.data.slice(i)}"`);
+      lastTop = box.top;
+    }
+  }
+  return wrong;
+}));
+
+test('layout at 360, 390 and 1280 px and at 200% and 400% zoom: controls of 24 px, nothing under the folded plate, labels broken at their parts, each + named', async (t) => {
+  for (const [width, zoom] of [[360, 1], [390, 1], [1280, 1], [1280, 2], [1280, 4]]) {
+    const what = `${width} px at ${zoom * 100}%`;
+    const { page } = await openPage(t, { width, height: 800, zoom, search: '?plate=1281:330ml' });
+    await type(page, 'coca cola');
+    assert.equal(await page.getAttribute('#rows tr[data-index="1281"] .add-button', 'aria-label'), 'Add Coca-Cola to the plate');
+    await type(page, 'drinks');
+    assert.deepEqual(await breaksInsideWords(page), [], what);
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), true, `${what}: no sideways scrolling`);
+    if (await page.isVisible('#plate-toggle')) {
+      assert.deepEqual(await smallControls(page), [], `${what}, the plate folded`);
+      await page.click('#plate-toggle');
+    }
+    assert.deepEqual(await smallControls(page), [], what);
+    if (!(await page.isVisible('#plate-toggle'))) continue;
+    await page.click('#plate-toggle');
+    // The page's end clears the folded plate (a short list, whose end is near); so does a row reached by keyboard.
+    await type(page, 'coca cola');
+    await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+    const [footer, plate] = await page.evaluate(() => [document.querySelector('footer'), document.getElementById('plate')].map((node) => node.getBoundingClientRect().toJSON()));
+    assert.ok(footer.bottom <= plate.top + 0.5, `${what}: the footer ends at ${footer.bottom}, the plate starts at ${plate.top}`);
+    await type(page, 'drinks');
+    await page.evaluate(() => window.scrollTo(0, 0));
+    for (let i = 0; i < 12; ++i) await page.keyboard.press('ArrowDown');
+    const [row, top] = await page.evaluate(() => [document.activeElement.getBoundingClientRect().bottom, document.getElementById('plate').getBoundingClientRect().top]);
+    assert.ok(row <= top + 0.5, `${what}: the focused row ends at ${row}, the plate starts at ${top}`);
+  }
+});
+
+test('every open tab offers a new version, the first one too', async (t) => {
+  const copy = mkdtempSync(join(tmpdir(), 'kelvoran-site-'));
+  t.after(() => rmSync(copy, { recursive: true, force: true }));
+  cpSync(siteDir, copy, { recursive: true });
+  const site = await serve(copy, 0);
+  t.after(() => site.close());
+  const origin = `http://127.0.0.1:${site.address().port}/`;
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const first = await context.newPage();
+  await first.goto(origin);
+  await first.waitForSelector('html[data-ready="true"]');
+  await first.waitForFunction(() => navigator.serviceWorker.controller !== null); // the first visit's own version
+  const second = await context.newPage();
+  await second.goto(origin);
+  await second.waitForSelector('html[data-ready="true"]');
+  assert.equal(await first.isVisible('#new-version'), false, 'the first worker is no new version');
+  const worker = join(copy, 'service_worker.js');
+  writeFileSync(worker, readFileSync(worker, 'utf8').replace(/const VERSION = '[^']*'/, "const VERSION = 'next'"));
+  await second.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+  for (const page of [first, second]) await page.waitForSelector('#new-version:not([hidden])');
+});
+
+test('screenshots at 360, 390 and 1280 px, light and dark, and at 200% and 400% zoom; nothing wider than the window', async (t) => {
   mkdirSync(screenshots, { recursive: true });
-  for (const colorScheme of ['light', 'dark']) {
-    for (const width of [360, 1280]) {
-      const { page } = await openPage(t, { width, colorScheme });
-      await type(page, 'apple zzq'); // marks and the note of a word no food holds
-      if (width < 640) await page.click('#options-toggle');
-      await page.fill('#amount', '250');
-      for (const index of [827, 1043]) await page.click(`#rows tr[data-index="${index}"] .add-button`);
-      await page.fill('#plate-items li:nth-child(2) .plate-amount', '30 g'); // no density: a problem shown
+  const shots = [
+    ...['light', 'dark'].flatMap((colorScheme) => [360, 390, 1280].map((width) => ({ width, colorScheme, zoom: 1 }))),
+    { width: 1280, colorScheme: 'light', zoom: 2 }, { width: 1280, colorScheme: 'light', zoom: 4 },
+  ];
+  for (const { width, colorScheme, zoom } of shots) {
+    const { page } = await openPage(t, { width, colorScheme, zoom, search: '?plate=86:120g' });
+    const name = `page-${width}-${colorScheme}${zoom === 1 ? '' : `-zoom${zoom * 100}`}`;
+    const narrow = await page.isVisible('#plate-toggle');
+    await type(page, 'apple zzq'); // marks and the note of a word no food holds
+    if (await page.isVisible('#options-toggle')) await page.click('#options-toggle');
+    await page.fill('#amount', '250');
+    if (narrow) await page.click('#plate-toggle');
+    await page.fill('#new-meal-name', 'Lunch');
+    await page.click('#add-meal');
+    if (narrow) await page.click('#plate-toggle');
+    for (const index of [827, 1043]) {
+      await page.click(`#rows tr[data-index="${index}"] .add-button`);
       await page.keyboard.press('Enter');
-      if (width < 640 && await page.getAttribute('#plate-toggle', 'aria-expanded') === 'true') await page.click('#plate-toggle');
-      assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), `${width} px ${colorScheme}: no sideways scrolling`);
-      await page.screenshot({ path: resolve(screenshots, `page-${width}-${colorScheme}.png`) });
-      if (width < 640) {
-        await page.click('#plate-toggle');
-        await page.screenshot({ path: resolve(screenshots, `page-${width}-${colorScheme}-plate.png`) });
-      }
+    }
+    if (narrow && await page.getAttribute('#plate-toggle', 'aria-expanded') !== 'true') await page.click('#plate-toggle');
+    await page.fill('#meals .meal:nth-child(2) li:nth-child(2) .plate-amount', '30 g'); // no density: a problem shown
+    if (narrow && await page.getAttribute('#plate-toggle', 'aria-expanded') === 'true') await page.click('#plate-toggle');
+    await page.evaluate(() => window.scrollTo(0, 0));
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), `${name}: no sideways scrolling`);
+    await page.screenshot({ path: resolve(screenshots, `${name}.png`) });
+    if (narrow) {
+      await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+      await page.screenshot({ path: resolve(screenshots, `${name}-end.png`) });
+      await page.click('#plate-toggle');
+      await page.screenshot({ path: resolve(screenshots, `${name}-plate.png`) });
     }
   }
 });
