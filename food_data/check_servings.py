@@ -34,7 +34,7 @@ PLAUSIBLE = {
     # packs and glasses
     "can": ((50, 850), (150, 500)),
     "bottle": (None, (180, 1000)),
-    "glass": (None, (100, 300)),
+    "glass": (None, (75, 300)),
     "shot": (None, (25, 50)),
     "mug": (None, (200, 400)),
     "carton": ((100, 1000), (100, 1000)),
