@@ -3,7 +3,8 @@
 // tests/data/everyday_queries.tsv unless given): a query counts for top-1 when the first answer is
 // a food it means, for top-5 when one of the first five is, and adds 1/rank of the first food it
 // means among the first five to the mean reciprocal rank. Times are per query: each query's median
-// over the rounds, then the median and the 95th percentile of those over the query set.
+// over the rounds, then the median, 95th and 99th percentiles of those over the query set; the same
+// again on an everyday mix drawn from the tables (EverydayMix).
 // bench/search_report.py puts this beside the node peers.
 //     kelvoran_search_bench [--queries FILE]... [--rounds N] [--json] [--misses]
 #include <sqlite3.h>
@@ -36,7 +37,8 @@ namespace {
 
 using kelvoran::host::WideView;
 
-// The one door to kelvoran's search: the indices of the best answers to query, best first.
+// The one door to kelvoran's search: the indices of the best answers to query, best first (no total,
+// as FTS5 counts none).
 const kelvoran::host::RankedSearch& Kelvoran() {
     static const kelvoran::host::RankedSearch search;
     return search;
@@ -44,7 +46,8 @@ const kelvoran::host::RankedSearch& Kelvoran() {
 
 std::vector<std::int32_t> KelvoranTop(std::u32string_view query, std::size_t limit) {
     std::vector<std::int32_t> top;
-    for (const kelvoran::host::RankedMatch& match : Kelvoran().Search(query, {.limit = limit}).matches) {
+    for (const kelvoran::host::RankedMatch& match :
+         Kelvoran().Search(query, {.limit = limit, .count_total = false}).matches) {
         top.push_back(match.index);
     }
     return top;
@@ -301,6 +304,7 @@ struct Result {
     std::vector<double> per_query_us;
     double median_us = 0;
     double p95_us = 0;
+    double p99_us = 0;
 };
 
 bool Meant(const Query& query, std::int32_t index) {
@@ -363,7 +367,44 @@ void Time(const std::vector<Engine>& engines, const std::vector<Query>& queries,
         }
         results[e].median_us = Percentile(results[e].per_query_us, 0.5);
         results[e].p95_us = Percentile(results[e].per_query_us, 0.95);
+        results[e].p99_us = Percentile(results[e].per_query_us, 0.99);
     }
+}
+
+// The everyday mix the speed goals are measured on, taken from the query tables: plain words,
+// two-word foods, typos, and searches typed a letter at a time (every beginning of a few dishes).
+std::vector<Query> EverydayMix(const std::vector<Query>& queries) {
+    std::vector<Query> mix;
+    const auto take = [&](std::size_t count, auto wanted) {
+        for (const Query& query : queries) {
+            if (count == 0) return;
+            if (wanted(query)) {
+                mix.push_back(query);
+                --count;
+            }
+        }
+    };
+    const auto words = [](const Query& q) {
+        std::istringstream in(q.text);
+        std::size_t count = 0;
+        for (std::string word; in >> word;) ++count;
+        return count;
+    };
+    take(60, [&](const Query& q) { return q.kind == "word"; });
+    take(50, [&](const Query& q) { return q.kind != "word" && q.kind != "near" && words(q) == 2; });
+    take(30, [&](const Query& q) { return q.kind == "typo" || q.kind == "near"; });
+    std::size_t prefixes = 60;
+    for (const Query& query : queries) {
+        if (query.kind != "dish") continue;
+        for (std::size_t length = 1; length <= query.text32.size() && prefixes > 0; ++length, --prefixes) {
+            Query prefix = query;
+            prefix.text32 = query.text32.substr(0, length);
+            prefix.text.clear();
+            for (const char32_t c : prefix.text32) kelvoran::host::AppendUtf8(prefix.text, c);
+            mix.push_back(std::move(prefix));
+        }
+    }
+    return mix;
 }
 
 std::string Json(std::string_view text) {
@@ -403,7 +444,8 @@ std::string Answers(const std::vector<Food>& foods, const std::vector<std::int32
 }
 
 void PrintJson(const std::vector<Food>& foods, const std::vector<Query>& queries, int rounds,
-               const std::vector<Engine>& engines, const std::vector<Result>& results) {
+               const std::vector<Engine>& engines, const std::vector<Result>& results, std::size_t mix_size,
+               const std::vector<Result>& mix) {
     const std::vector<std::string> kinds = Kinds(queries);
     std::ostringstream out;
     out << "{\"where\":\"native\",\"records\":" << foods.size() << ",\"rounds\":" << rounds << ",\"kinds\":{";
@@ -429,7 +471,7 @@ void PrintJson(const std::vector<Food>& foods, const std::vector<Query>& queries
         const Result& result = results[e];
         out << (e ? "," : "") << "{\"name\":" << Json(engines[e].name) << ",\"top1\":" << result.total_top1
             << ",\"top5\":" << result.total_top5 << ",\"median_us\":" << result.median_us
-            << ",\"p95_us\":" << result.p95_us << ",\"index_bytes\":";
+            << ",\"p95_us\":" << result.p95_us << ",\"p99_us\":" << result.p99_us << ",\"index_bytes\":";
         if (engines[e].index_bytes)
             out << *engines[e].index_bytes;
         else
@@ -459,7 +501,12 @@ void PrintJson(const std::vector<Food>& foods, const std::vector<Query>& queries
         }
         out << "]}";
     }
-    out << "]}\n";
+    out << "],\"mix\":{\"queries\":" << mix_size << ",\"engines\":[";
+    for (std::size_t e = 0; e < engines.size(); ++e) {
+        out << (e ? "," : "") << "{\"name\":" << Json(engines[e].name) << ",\"median_us\":" << mix[e].median_us
+            << ",\"p95_us\":" << mix[e].p95_us << ",\"p99_us\":" << mix[e].p99_us << "}";
+    }
+    out << "]}}\n";
     std::cout << out.str();
 }
 
@@ -475,12 +522,13 @@ void PrintTables(const std::vector<Food>& foods, const std::vector<Query>& queri
     const double count = static_cast<double>(queries.size());
     std::cout << queries.size() << " queries over " << foods.size() << " records; per query the median of " << rounds
               << " rounds, then the median and p95 of those over the queries.\n\n"
-              << "| engine | top-1 | top-5 | median µs | p95 µs | index bytes |\n|---|---:|---:|---:|---:|---:|\n";
+              << "| engine | top-1 | top-5 | median µs | p95 µs | p99 µs | index bytes "
+                 "|\n|---|---:|---:|---:|---:|---:|---:|\n";
     for (std::size_t e = 0; e < engines.size(); ++e) {
         const Result& r = results[e];
         std::cout << "| " << engines[e].name << " | " << Fixed(100 * r.total_top1 / count, 1) << "% | "
                   << Fixed(100 * r.total_top5 / count, 1) << "% | " << Fixed(r.median_us, 1) << " | "
-                  << Fixed(r.p95_us, 1) << " | "
+                  << Fixed(r.p95_us, 1) << " | " << Fixed(r.p99_us, 1) << " | "
                   << (engines[e].index_bytes ? std::to_string(*engines[e].index_bytes) : "n/a") << " |\n";
     }
     std::cout << "\nQueries found, top-1 / top-5 / mean reciprocal rank, by kind:\n\n| kind | queries |";
@@ -512,6 +560,20 @@ void PrintTables(const std::vector<Food>& foods, const std::vector<Query>& queri
             std::cout << "  " << miss.query->kind << "  '" << miss.query->text << "' (" << miss.query->food
                       << "): " << Answers(foods, miss.answers) << '\n';
         }
+    }
+}
+
+// Per query on the everyday mix, each engine's times and how many times kelvoran's speed it is.
+void PrintMix(std::size_t mix_size, const std::vector<Engine>& engines, const std::vector<Result>& mix) {
+    std::cout << "\nEveryday mix, " << mix_size << " queries (plain words, two-word foods, typos, dishes typed a "
+              << "letter at a time), 5 answers a query:\n\n"
+              << "| engine | median µs | p95 µs | p99 µs | its time / kelvoran's at the median | p95 | p99 |\n"
+              << "|---|---:|---:|---:|---:|---:|---:|\n";
+    for (std::size_t e = 0; e < engines.size(); ++e) {
+        std::cout << "| " << engines[e].name << " | " << Fixed(mix[e].median_us, 1) << " | " << Fixed(mix[e].p95_us, 1)
+                  << " | " << Fixed(mix[e].p99_us, 1) << " | " << Fixed(mix[e].median_us / mix[0].median_us, 2) << " | "
+                  << Fixed(mix[e].p95_us / mix[0].p95_us, 2) << " | " << Fixed(mix[e].p99_us / mix[0].p99_us, 2)
+                  << " |\n";
     }
 }
 
@@ -560,10 +622,14 @@ int main(int argc, char** argv) {
         std::vector<Result> results(engines.size());
         for (std::size_t e = 0; e < engines.size(); ++e) Score(engines[e], queries, results[e]);
         Time(engines, queries, rounds, results);
+        const std::vector<Query> mix = EverydayMix(queries);
+        std::vector<Result> mix_results(engines.size());
+        Time(engines, mix, rounds, mix_results);
         if (json) {
-            PrintJson(foods, queries, rounds, engines, results);
+            PrintJson(foods, queries, rounds, engines, results, mix.size(), mix_results);
         } else {
             PrintTables(foods, queries, rounds, engines, results, misses);
+            PrintMix(mix.size(), engines, mix_results);
         }
     } catch (const std::exception& error) {
         std::cerr << "kelvoran_search_bench: " << error.what() << '\n';

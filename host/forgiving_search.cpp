@@ -1,10 +1,14 @@
 #include "host/forgiving_search.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "host/food_record.h"
 #include "host/query_terms.h"
 #include "host/text_fold.h"
+#include "platform/wide_char.h"
+#include "platform/portable/inline_text_routines.h"
 
 namespace kelvoran::host {
 
@@ -14,11 +18,50 @@ constexpr KelvoranWideChar kOutOfRange[] = {'O', 'u', 't', ' ', 'o', 'f', ' ', '
 
 char ByteOf(char32_t c) { return static_cast<char>(c < 0xFF ? c : 0xFF); }
 
-// How often a byte occurs in folded English food records, roughly: higher is more often.
-int Commonness(char byte) {
-    constexpr std::string_view kByFrequency = " eaotrinslcuhd,pmgkbfy0w1v2&5j34x6q789z'-()";
-    const std::size_t rank = kByFrequency.find(byte);
-    return rank == std::string_view::npos ? 0 : static_cast<int>(kByFrequency.size() - rank);
+// Where needle's bytes first occur in haystack at or after from: the positions whose first and
+// last bytes match are found a run at a time, as the lookups scan, and only those compared in full.
+std::size_t FindBytes(std::string_view haystack, std::size_t from, std::string_view needle) {
+    namespace portable = platform::portable;
+    const std::size_t n = needle.size();
+    if (n == 0) return from <= haystack.size() ? from : std::string_view::npos;
+    if (haystack.size() < n) return std::string_view::npos;
+    const std::size_t end = haystack.size() - n + 1;  // one past the last position
+    const auto* bytes = reinterpret_cast<const portable::Byte*>(haystack.data());
+    const auto middle_matches = [&](std::size_t at) {
+        return n <= 2 || std::memcmp(haystack.data() + at + 1, needle.data() + 1, n - 2) == 0;
+    };
+    const portable::Run firsts = portable::EveryByteOf(static_cast<portable::Byte>(needle[0]));
+    const portable::Run lasts = portable::EveryByteOf(static_cast<portable::Byte>(needle[n - 1]));
+    std::size_t at = from;
+    for (; at + portable::kRun <= end; at += portable::kRun) {
+        const portable::Run first_run = portable::LoadRun(bytes + at);
+        const portable::Run last_run = portable::LoadRun(bytes + at + n - 1);
+        for (portable::Word candidates = portable::MaskBits(reinterpret_cast<portable::Run>(first_run == firsts)) &
+                                         portable::MaskBits(reinterpret_cast<portable::Run>(last_run == lasts));
+             candidates != 0; candidates &= candidates - 1) {
+            const std::size_t candidate = at + static_cast<std::size_t>(std::countr_zero(candidates));
+            if (middle_matches(candidate)) return candidate;
+        }
+    }
+    if (at >= end) return std::string_view::npos;
+    if (end >= portable::kRun) {
+        // The last positions in one run that overlaps the one before, those already read left out.
+        const std::size_t last = end - portable::kRun;
+        const portable::Run first_run = portable::LoadRun(bytes + last);
+        const portable::Run last_run = portable::LoadRun(bytes + last + n - 1);
+        for (portable::Word candidates = (portable::MaskBits(reinterpret_cast<portable::Run>(first_run == firsts)) &
+                                          portable::MaskBits(reinterpret_cast<portable::Run>(last_run == lasts))) >>
+                                         (at - last) << (at - last);
+             candidates != 0; candidates &= candidates - 1) {
+            const std::size_t candidate = last + static_cast<std::size_t>(std::countr_zero(candidates));
+            if (middle_matches(candidate)) return candidate;
+        }
+        return std::string_view::npos;
+    }
+    for (; at < end; ++at) {
+        if (haystack[at] == needle[0] && haystack[at + n - 1] == needle[n - 1] && middle_matches(at)) return at;
+    }
+    return std::string_view::npos;
 }
 
 // Where needle first occurs in haystack, looked for in the bytes of both first; a byte 0xFF stands
@@ -27,14 +70,26 @@ int Commonness(char byte) {
 std::size_t FindFolded(std::u32string_view haystack, std::string_view haystack_bytes, std::u32string_view needle,
                        std::string_view needle_bytes) {
     if (needle.empty()) return 0;
-    if (haystack.empty()) return haystack_bytes.find(needle_bytes);
-    for (std::size_t at = haystack_bytes.find(needle_bytes); at != std::string_view::npos;
-         at = haystack_bytes.find(needle_bytes, at + 1)) {
+    if (haystack.empty()) return FindBytes(haystack_bytes, 0, needle_bytes);
+    for (std::size_t at = FindBytes(haystack_bytes, 0, needle_bytes); at != std::string_view::npos;
+         at = FindBytes(haystack_bytes, at + 1, needle_bytes)) {
         if (haystack.substr(at, needle.size()) == needle) return at;
     }
     return std::u32string_view::npos;
 }
 }  // namespace
+
+std::uint64_t ByteSetOf(std::string_view bytes) {
+    // Letters and digits each a bit of their own (every record holds digits: its energy); the rest share.
+    const auto bit = [](unsigned char byte) -> unsigned {
+        if (byte >= 'a' && byte <= 'z') return byte - 'a';
+        if (byte >= '0' && byte <= '9') return 26u + (byte - '0');
+        return 36u + byte % 28u;
+    };
+    std::uint64_t set = 0;
+    for (const char byte : bytes) set |= std::uint64_t{1} << bit(static_cast<unsigned char>(byte));
+    return set;
+}
 
 std::u32string SearchFold(std::u32string_view text) {
     std::u32string folded;
@@ -47,6 +102,7 @@ void SearchQuery::Add(std::u32string folded) {
     std::string bytes;
     bytes.reserve(folded.size());
     for (const char32_t c : folded) bytes += ByteOf(c);
+    byte_sets_.push_back(ByteSetOf(bytes));
     folded_bytes_.push_back(std::move(bytes));
     folded_terms_.push_back(std::move(folded));
 }
@@ -68,7 +124,15 @@ SearchQuery SearchQuery::Terms(const std::vector<std::u32string>& terms) {
 ForgivingSearch::ForgivingSearch() : folds_(&SharedFolds()) {}
 
 const ForgivingSearch::Folds& ForgivingSearch::SharedFolds() {
-    static const Folds folds = ReadAndFold();
+    static const Folds folds = [] {
+        Folds read = ReadAndFold();
+        read.byte_sets.reserve(read.records.size());
+        for (const Record& record : read.records) {
+            read.byte_sets.push_back(
+                ByteSetOf(read.bytes().substr(record.whole.begin, record.whole.end - record.whole.begin)));
+        }
+        return read;
+    }();
     return folds;
 }
 
@@ -180,9 +244,13 @@ std::optional<ForgivingSearch::FoldRange> ForgivingSearch::FieldRange(const Reco
     return std::nullopt;
 }
 
-std::optional<SearchMatch> ForgivingSearch::MatchAt(const SearchQuery& query, std::int32_t index,
-                                                    SearchField field) const {
+std::optional<ForgivingSearch::FoldRange> ForgivingSearch::Holds(const SearchQuery& query, std::int32_t index,
+                                                                 SearchField field, std::size_t* positions) const {
     if (index < 0 || index >= record_count()) return std::nullopt;
+    const std::uint64_t record_set = folds_->byte_sets[static_cast<std::size_t>(index)];
+    for (const std::uint64_t term_set : query.byte_sets()) {
+        if ((record_set & term_set) != term_set) return std::nullopt;
+    }
     const Record& record = folds_->records[static_cast<std::size_t>(index)];
     const auto range = FieldRange(record, field);
     if (!range) return std::nullopt;
@@ -191,15 +259,24 @@ std::optional<SearchMatch> ForgivingSearch::MatchAt(const SearchQuery& query, st
                                : std::u32string_view(folds_->folded).substr(range->begin, range->end - range->begin);
     const std::string_view haystack_bytes =
         std::string_view(folds_->bytes()).substr(range->begin, range->end - range->begin);
+    for (std::size_t t = 0; t < query.folded_terms().size(); ++t) {
+        const std::size_t at = FindFolded(haystack, haystack_bytes, query.folded_terms()[t], query.folded_bytes()[t]);
+        if (at == std::u32string_view::npos) return std::nullopt;
+        if (positions != nullptr) positions[t] = at;
+    }
+    return range;
+}
+
+std::optional<SearchMatch> ForgivingSearch::MatchAt(const SearchQuery& query, std::int32_t index,
+                                                    SearchField field) const {
     // Most records hold no term: find them all before anything is allocated.
     std::size_t found[64];
     const std::size_t term_count = query.folded_terms().size();
     std::vector<std::size_t> more_found(term_count > 64 ? term_count : 0);
     std::size_t* positions = term_count > 64 ? more_found.data() : found;
-    for (std::size_t t = 0; t < term_count; ++t) {
-        positions[t] = FindFolded(haystack, haystack_bytes, query.folded_terms()[t], query.folded_bytes()[t]);
-        if (positions[t] == std::u32string_view::npos) return std::nullopt;
-    }
+    const auto range = Holds(query, index, field, positions);
+    if (!range) return std::nullopt;
+    const Record& record = folds_->records[static_cast<std::size_t>(index)];
     SearchMatch match{index, {}};
     match.spans.reserve(term_count);
     for (std::size_t t = 0; t < term_count; ++t) {
@@ -217,49 +294,32 @@ std::optional<SearchMatch> ForgivingSearch::MatchAt(const SearchQuery& query, st
     return match;
 }
 
+std::int32_t ForgivingSearch::NextHolding(const SearchQuery& query, std::int32_t start, SearchField field) const {
+    // Most records lack a byte of some term and are passed over by their byte sets alone.
+    std::uint64_t wanted = 0;
+    for (const std::uint64_t term_set : query.byte_sets()) wanted |= term_set;
+    const std::vector<std::uint64_t>& sets = folds_->byte_sets;
+    for (std::int32_t index = std::max(start, 0); index < record_count(); ++index) {
+        if ((sets[static_cast<std::size_t>(index)] & wanted) == wanted && Holds(query, index, field, nullptr)) {
+            return index;
+        }
+    }
+    return -1;
+}
+
 std::optional<SearchMatch> ForgivingSearch::First(const SearchQuery& query, std::int32_t start,
                                                   SearchField field) const {
-    for (std::int32_t index = std::max(start, 0); index < record_count(); ++index) {
-        if (auto match = MatchAt(query, index, field)) return match;
-    }
-    return std::nullopt;
+    const std::int32_t index = NextHolding(query, start, field);
+    if (index < 0) return std::nullopt;
+    return MatchAt(query, index, field);
 }
 
 std::vector<SearchMatch> ForgivingSearch::All(const SearchQuery& query, std::int32_t start, SearchField field,
                                               std::size_t limit) const {
     std::vector<SearchMatch> matches;
-    start = std::max(start, 0);
-    if (query.folded_terms().size() == 1 && !query.folded_terms()[0].empty()) {
-        // One term: looked for in all the records' bytes at once, each place found checked in its record.
-        const std::string_view needle = query.folded_bytes()[0];
-        if (start >= record_count()) return matches;
-        // Looked for by its least common byte, so that few places need comparing.
-        std::size_t rare = 0;
-        for (std::size_t k = 1; k < needle.size(); ++k) {
-            if (Commonness(needle[k]) < Commonness(needle[rare])) rare = k;
-        }
-        const auto find = [&](std::size_t from) {
-            for (std::size_t at = folds_->bytes().find(needle[rare], from + rare); at != std::string_view::npos;
-                 at = folds_->bytes().find(needle[rare], at + 1)) {
-                if (folds_->bytes().substr(at - rare, needle.size()) == needle) return at - rare;
-            }
-            return std::string_view::npos;
-        };
-        for (std::size_t at = find(folds_->records[static_cast<std::size_t>(start)].whole.begin);
-             at != std::string_view::npos && matches.size() < limit; at = find(at + 1)) {
-            const auto after =
-                std::upper_bound(folds_->records.begin(), folds_->records.end(), at,
-                                 [](std::size_t position, const Record& r) { return position < r.whole.begin; });
-            const auto index = static_cast<std::int32_t>(after - folds_->records.begin()) - 1;
-            if (auto match = MatchAt(query, index, field)) {
-                matches.push_back(std::move(*match));
-                at = folds_->records[static_cast<std::size_t>(index)].whole.end - 1;  // on to the next record
-            }
-        }
-        return matches;
-    }
-    for (std::int32_t index = start; index < record_count() && matches.size() < limit; ++index) {
-        if (auto match = MatchAt(query, index, field)) matches.push_back(std::move(*match));
+    for (std::int32_t index = NextHolding(query, start, field); index >= 0 && matches.size() < limit;
+         index = NextHolding(query, index + 1, field)) {
+        matches.push_back(*MatchAt(query, index, field));
     }
     return matches;
 }

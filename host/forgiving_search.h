@@ -23,6 +23,9 @@ namespace kelvoran::host {
 // The fold of a whole text: the concatenation of its code points' folds.
 std::u32string SearchFold(std::u32string_view text);
 
+// The set of the bytes of a text, in 64 bits: a text that lacks a byte of another cannot hold it.
+std::uint64_t ByteSetOf(std::string_view bytes);
+
 // Which part of a record a search looks in. A match within the whole record may cross fields,
 // as it does for the library's own lookups.
 enum class SearchField { kRecord, kCategory, kName };
@@ -48,12 +51,15 @@ class SearchQuery {
     const std::vector<std::u32string>& folded_terms() const { return folded_terms_; }
     // Each term's units as bytes, those above U+00FE as 0xFF, for a first fast search.
     const std::vector<std::string>& folded_bytes() const { return folded_bytes_; }
+    // Each term's bytes as a set (ByteSetOf): a record whose set lacks one of them cannot hold it.
+    const std::vector<std::uint64_t>& byte_sets() const { return byte_sets_; }
 
   private:
     void Add(std::u32string folded);
 
     std::vector<std::u32string> folded_terms_;
     std::vector<std::string> folded_bytes_;
+    std::vector<std::uint64_t> byte_sets_;
 };
 
 struct SearchMatch {
@@ -86,6 +92,9 @@ class ForgivingSearch {
     // The first record at or after start that matches; a negative start counts as 0.
     std::optional<SearchMatch> First(const SearchQuery& query, std::int32_t start,
                                      SearchField field = SearchField::kRecord) const;
+    // The index of the first record at or after start that matches, or -1: nothing is allocated.
+    std::int32_t NextHolding(const SearchQuery& query, std::int32_t start,
+                             SearchField field = SearchField::kRecord) const;
     // Every record at or after start that matches, in index order, at most limit of them.
     std::vector<SearchMatch> All(const SearchQuery& query, std::int32_t start, SearchField field = SearchField::kRecord,
                                  std::size_t limit = static_cast<std::size_t>(-1)) const;
@@ -119,12 +128,17 @@ class ForgivingSearch {
         // units fold one to one, as the compiled index's do.
         std::vector<RecordSpan> sources;
         std::vector<Record> records;
+        std::vector<std::uint64_t> byte_sets;  // of each record's folded bytes, so most are passed over unread
         std::uint64_t checksum = kRecordsChecksumStart;
     };
     static const Folds& SharedFolds();
     static Folds ReadAndFold();
 
     std::optional<FoldRange> FieldRange(const Record& record, SearchField field) const;
+    // The range of the field when the record's field holds every term, with where each lies in it
+    // (positions has room for every term, or is null).
+    std::optional<FoldRange> Holds(const SearchQuery& query, std::int32_t index, SearchField field,
+                                   std::size_t* positions) const;
     // The character of its record that unit position of the folds folds.
     RecordSpan SourceOf(const Record& record, std::size_t position) const;
 

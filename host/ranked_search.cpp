@@ -113,7 +113,7 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
         const WordTerms terms = MatchEveryWord(index_, words);
         ReadEveryWord(index_, text, words, terms, answer);
         RecordHits hits(data, words.size());
-        hits.Gather(terms, from, options.field);
+        hits.Gather(terms, words, from, options.field);
         std::vector<Score> scores = ScoreTheBest(data, hits, words);
         for (const Score& score : scores) answered[static_cast<std::size_t>(score.index)] = true;
         ranked = scores.size();
@@ -131,10 +131,14 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
     // is asked for and the limit is already met.
     std::size_t contained = 0;
     if (options.count_total || answer.matches.size() < limit) {
-        for (SearchMatch& match : forgiving_.All(SearchQuery::Text(text), from, options.field)) {
-            if (answered[static_cast<std::size_t>(match.index)]) continue;
+        const SearchQuery whole = SearchQuery::Text(text);
+        for (std::int32_t index = forgiving_.NextHolding(whole, from, options.field); index >= 0;
+             index = forgiving_.NextHolding(whole, index + 1, options.field)) {
+            if (answered[static_cast<std::size_t>(index)]) continue;
             ++contained;
-            if (answer.matches.size() < limit) answer.matches.push_back({match.index, std::move(match.spans), true});
+            if (answer.matches.size() < limit) {
+                answer.matches.push_back({index, forgiving_.MatchAt(whole, index, options.field)->spans, true});
+            }
             if (!options.count_total && answer.matches.size() == limit) break;
         }
     }

@@ -35,17 +35,23 @@ std::size_t RecordHits::SlotOf(std::int32_t record) {
     return static_cast<std::size_t>(slot) * n_;
 }
 
-void RecordHits::Gather(const WordTerms& terms, std::int32_t from, SearchField field) {
-    Gather(terms.words, false, from, field);
-    Gather(terms.pairs, true, from, field);
+void RecordHits::Gather(const WordTerms& terms, std::span<const SearchWord> words, std::int32_t from,
+                        SearchField field) {
+    // A record that no required word meets is answered by no score: the optional words only add to
+    // the records met already.
+    Gather(terms.words, words, kRequired, from, field);
+    Gather(terms.pairs, words, kPairs, from, field);
+    Gather(terms.words, words, kOptional, from, field);
 }
 
-void RecordHits::Gather(const std::vector<std::vector<TermMatch>>& terms, bool pair, std::int32_t from,
-                        SearchField field) {
+void RecordHits::Gather(const std::vector<std::vector<TermMatch>>& terms, std::span<const SearchWord> words, Pass pass,
+                        std::int32_t from, SearchField field) {
     const auto wanted = [&](RecordField f) {
         return field == SearchField::kRecord || (field == SearchField::kName) == (f == RecordField::kName);
     };
+    const bool pair = pass == kPairs;
     for (std::size_t j = 0; j < terms.size(); ++j) {
+        if (!pair && words[j].optional != (pass == kOptional)) continue;
         for (const auto& [t, match] : terms[j]) {
             const IndexTerm& term = data_.terms[t];
             for (std::uint32_t o = 0; o < term.occurrence_count; ++o) {
@@ -55,6 +61,7 @@ void RecordHits::Gather(const std::vector<std::vector<TermMatch>>& terms, bool p
                 const IndexWord& word = data_.words[at];
                 const auto word_field = static_cast<RecordField>(word.field);
                 if (!wanted(word_field)) continue;
+                if (pass == kOptional && slot_of_[occurrence.record] < 0) continue;
                 const WordHit hit{true, match, word_field, word.position, occurrence.width, at, pair, t};
                 WordHit& best = (pair ? pair_hits_ : hits_)[SlotOf(occurrence.record) + j];
                 if (Better(hit, best)) best = hit;

@@ -39,7 +39,7 @@ struct WordTerms {
 class RecordHits {
   public:
     RecordHits(const SearchIndexData& data, std::size_t word_count);
-    void Gather(const WordTerms& terms, std::int32_t from, SearchField field);
+    void Gather(const WordTerms& terms, std::span<const SearchWord> words, std::int32_t from, SearchField field);
 
     // The records met, in the order first met.
     const std::vector<std::int32_t>& records() const { return touched_; }
@@ -48,7 +48,9 @@ class RecordHits {
     void Choose(std::int32_t record, std::span<WordHit> chosen) const;
 
   private:
-    void Gather(const std::vector<std::vector<TermMatch>>& terms, bool pair, std::int32_t from, SearchField field);
+    enum Pass { kRequired, kPairs, kOptional };
+    void Gather(const std::vector<std::vector<TermMatch>>& terms, std::span<const SearchWord> words, Pass pass,
+                std::int32_t from, SearchField field);
     std::size_t SlotOf(std::int32_t record);
 
     const SearchIndexData& data_;

@@ -1,7 +1,6 @@
 #include "host/search_term_match.h"
 
 #include <algorithm>
-#include <bit>
 #include <optional>
 
 #include "host/word_forms.h"
@@ -9,6 +8,13 @@
 namespace kelvoran::host {
 
 namespace {
+
+// Whether set a holds at most count letters that set b lacks.
+bool FewLettersBeyond(std::uint32_t a, std::uint32_t b, std::size_t count) {
+    std::uint32_t beyond = a & ~b;
+    for (std::size_t k = 0; k < count && beyond != 0; ++k) beyond &= beyond - 1;
+    return beyond == 0;
+}
 
 // How word matches a term beginning with its own first letter as typed: the same word, the other
 // number of a regular noun, or the beginning of the term.
@@ -23,12 +29,34 @@ std::optional<WordMatch> MatchAsTyped(const SearchWord& word, const TermView& te
     return std::nullopt;
 }
 
+// The words a regular plural or singular of word would be, among them every term that is one
+// which does not begin with word (those that do are found as its prefixes): -ies for -y, -ves for
+// -f and -fe, and back.
+std::vector<std::u32string> OtherNumbersOf(std::u32string_view word) {
+    std::vector<std::u32string> forms;
+    const auto ends = [&](std::u32string_view end) {
+        return word.size() >= end.size() && word.substr(word.size() - end.size()) == end;
+    };
+    const auto but_last = [&](std::size_t count) { return std::u32string(word.substr(0, word.size() - count)); };
+    if (ends(U"y")) forms.push_back(but_last(1) + U"ies");
+    if (ends(U"f")) forms.push_back(but_last(1) + U"ves");
+    if (ends(U"fe")) forms.push_back(but_last(2) + U"ves");
+    if (ends(U"s")) forms.push_back(but_last(1));
+    if (ends(U"es")) forms.push_back(but_last(2));
+    if (ends(U"ies")) forms.push_back(but_last(3) + U"y");
+    if (ends(U"ves")) {
+        forms.push_back(but_last(3) + U"f");
+        forms.push_back(but_last(3) + U"fe");
+    }
+    return forms;
+}
+
 // How a last word being typed, with a typo but its first letter right, begins a term: "straberr".
 std::optional<WordMatch> MatchPrefixWithTypos(const SearchWord& word, const TermView& term) {
     const std::u32string_view q = word.folded;
     const std::u32string_view t = term.text;
     const std::size_t allowance = TypoAllowance(q.size());
-    if (t.size() <= q.size() || static_cast<std::size_t>(std::popcount(word.letters & ~term.letters)) > allowance) {
+    if (t.size() <= q.size() || !FewLettersBeyond(word.letters, term.letters, allowance)) {
         return std::nullopt;
     }
     std::size_t typos = allowance + 1;
@@ -40,17 +68,24 @@ std::optional<WordMatch> MatchPrefixWithTypos(const SearchWord& word, const Term
 }
 
 // How word matches a term with typos, the term or its singular against the word or its singular.
-std::optional<WordMatch> MatchWithTypos(const SearchWord& word, const TermView& term) {
+// Each edit changes the length by one at most and brings in at most one letter the other word
+// lacks: most terms fail on their lengths and letters before any distance is worked out.
+std::optional<WordMatch> MatchWithTypos(const SearchWord& word, const SearchIndex& index, std::uint32_t t) {
+    const IndexTerm& term = index.data().terms[t];
     const std::size_t allowance = TypoAllowance(word.folded.size());
-    // Each edit brings in at most one letter the other word lacks: most terms fail on their letters.
-    const auto near = [allowance](std::uint32_t a, std::uint32_t b) {
-        return static_cast<std::size_t>(std::popcount(a & ~b)) <= allowance &&
-               static_cast<std::size_t>(std::popcount(b & ~a)) <= allowance;
+    const auto near = [allowance](std::size_t size_a, std::uint32_t a, std::size_t size_b, std::uint32_t b) {
+        return size_a <= size_b + allowance && size_b <= size_a + allowance && FewLettersBeyond(a, b, allowance) &&
+               FewLettersBeyond(b, a, allowance);
     };
     std::size_t typos = allowance + 1;
-    if (near(word.letters, term.letters)) typos = BoundedEditDistance(word.folded, term.text, allowance);
-    if (typos > allowance && term.singular != term.text && near(word.singular_letters, term.singular_letters)) {
-        typos = BoundedEditDistance(word.singular, term.singular, allowance);
+    const bool text_near = near(word.folded.size(), word.letters, term.text_size, term.letters);
+    const bool singular_near =
+        near(word.singular.size(), word.singular_letters, term.singular_size, term.singular_letters);
+    if (!text_near && !singular_near) return std::nullopt;
+    const TermView view = index.term(t);
+    if (text_near) typos = BoundedEditDistance(word.folded, view.text, allowance);
+    if (typos > allowance && singular_near && view.singular != view.text) {
+        typos = BoundedEditDistance(word.singular, view.singular, allowance);
     }
     if (typos <= allowance) return WordMatch{static_cast<std::uint8_t>(typos), MatchKind::kTypo};
     return std::nullopt;
@@ -99,6 +134,38 @@ SearchWord JoinedWords(const SearchWord& first, const SearchWord& second) {
 
 TermMatcher::TermMatcher(const SearchIndex& index) : index_(index), seen_(index.data().terms.size(), 0) {}
 
+void TermMatcher::MatchAsTyped(const SearchWord& word, std::vector<TermMatch>& matched) {
+    const SearchIndexData& data = index_.data();
+    const std::u32string_view q = word.folded;
+    // Every term that is the word or begins with it lies in one stretch of the terms by text.
+    auto at = std::lower_bound(data.terms_by_text.begin(), data.terms_by_text.end(), q,
+                               [&](std::uint32_t t, std::u32string_view x) { return index_.term(t).text < x; });
+    candidates_.clear();
+    for (; at != data.terms_by_text.end(); ++at) {
+        const TermView term = index_.term(*at);
+        if (term.text.substr(0, q.size()) != q) break;
+        if (const auto found = host::MatchAsTyped(word, term)) {
+            candidates_.push_back({*at, *found});
+            seen_[*at] = stamp_;
+        }
+    }
+    for (const std::u32string& form : OtherNumbersOf(q)) {
+        const auto t = index_.Find(form);
+        if (!t || seen_[*t] == stamp_) continue;
+        const TermView term = index_.term(*t);
+        // As the terms of the word's first letter were read: those of 3 letters or more share the second too.
+        if (term.text[0] != q[0] || (q.size() >= 3 && term.text.size() >= 3 && term.text[1] != q[1])) continue;
+        if (const auto found = host::MatchAsTyped(word, term)) {
+            candidates_.push_back({*t, *found});
+            seen_[*t] = stamp_;
+        }
+    }
+    // In the order of the terms, as ties between hits are settled by the first.
+    std::sort(candidates_.begin(), candidates_.end(),
+              [](const TermMatch& a, const TermMatch& b) { return a.term < b.term; });
+    matched.insert(matched.end(), candidates_.begin(), candidates_.end());
+}
+
 void TermMatcher::Match(const SearchWord& word, bool pair, std::vector<TermMatch>& matched) {
     const SearchIndexData& data = index_.data();
     const std::size_t matched_before = matched.size();
@@ -110,32 +177,33 @@ void TermMatcher::Match(const SearchWord& word, bool pair, std::vector<TermMatch
     };
     const char32_t first = word.folded[0];
     const std::size_t list = first < 128 ? first : 128;
-    const auto same_start = [&](auto match, bool as_typed) {
+    const auto same_start = [&](auto match) {
         for (std::uint32_t i = data.first_of_start[list]; i < data.first_of_start[list + 1]; ++i) {
             const std::uint32_t t = data.terms_by_start[i];
             const TermView term = index_.term(t);
             if (term.text[0] != first || seen_[t] == stamp_) continue;
-            // Words of 3 letters or more that match as typed share their second letter too.
-            if (as_typed && word.folded.size() >= 3 && term.text.size() >= 3 && term.text[1] != word.folded[1]) {
-                continue;
-            }
             if (const auto found = match(word, term)) add(t, *found);
         }
     };
-    same_start(MatchAsTyped, true);
+    MatchAsTyped(word, matched);
+    if (pair) {  // two words run together match single record words only
+        matched.erase(std::remove_if(matched.begin() + static_cast<std::ptrdiff_t>(matched_before), matched.end(),
+                                     [&](const TermMatch& m) { return data.terms[m.term].joined != 0; }),
+                      matched.end());
+    }
     for (const std::u32string_view form : word.listed_forms) {
         if (const auto t = index_.Find(form)) add(*t, WordMatch{0, MatchKind::kForm});
     }
     const std::size_t allowance = TypoAllowance(word.folded.size());
     if (matched.size() != matched_before || allowance == 0 || pair) return;
-    if (word.last) same_start(MatchPrefixWithTypos, false);
+    if (word.last) same_start(MatchPrefixWithTypos);
     // A typo moves the length by the allowance at most, a singular by three more.
     const std::size_t shortest = word.folded.size() > allowance + 3 ? word.folded.size() - allowance - 3 : 0;
     const std::size_t longest = std::min(word.folded.size() + allowance + 3, data.first_of_length.size() - 2);
     for (std::uint32_t i = data.first_of_length[shortest]; i < data.first_of_length[longest + 1]; ++i) {
         const std::uint32_t t = data.words_by_length[i];
         if (seen_[t] == stamp_) continue;
-        if (const auto match = MatchWithTypos(word, index_.term(t))) add(t, *match);
+        if (const auto match = MatchWithTypos(word, index_, t)) add(t, *match);
     }
 }
 

@@ -57,7 +57,11 @@ class TermMatcher {
     void Match(const SearchWord& word, bool pair, std::vector<TermMatch>& matched);
 
   private:
+    // The terms the word is, begins, or is a regular plural or singular of, found by their text.
+    void MatchAsTyped(const SearchWord& word, std::vector<TermMatch>& matched);
+
     const SearchIndex& index_;
+    std::vector<TermMatch> candidates_;
     std::vector<std::uint32_t> seen_;  // the last Match call that matched each term
     std::uint32_t stamp_ = 0;
 };

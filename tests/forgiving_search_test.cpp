@@ -255,6 +255,30 @@ TEST(ForgivingSearch, HoldsEveryExactAnswerOfTheMainExamples) {
     }
 }
 
+// Texts at every place a scan reads differently: a record's start, its last bytes, across runs of
+// 16 bytes, one byte, longer than a run; each listing is the library's own.
+TEST(ForgivingSearch, FindsTextsWhereverTheyLieInARecord) {
+    int checked = 0;
+    for (const int index : {0, 3, 154, 680, 1454, 2209, kelvoran::kLastFoodIndex}) {
+        const std::string record = kelvoran::testing::Utf8(FoodPicker(index));
+        if (!AsciiWithoutApostrophes(record)) continue;
+        const std::size_t size = record.size();
+        const std::pair<std::size_t, std::size_t> pieces[] = {
+            {0, size},       {0, 1},  {size - 1, 1}, {size - 2, 2}, {size - 17, 17},
+            {size - 20, 20}, {0, 17}, {5, 33},       {14, 3},
+        };
+        for (const auto& [from, length] : pieces) {
+            const std::string text = record.substr(from, length);
+            EXPECT_GT(ExpectForgivingHoldsExact(text, false), 0u) << index << ": '" << text << "'";
+            const auto listing = ForgivingListing(SearchQuery::Text(Utf32(text)));
+            EXPECT_TRUE(std::find(listing.begin(), listing.end(), index) != listing.end()) << index << ": " << text;
+            EXPECT_EQ(listing, Listing(FoodPickerText, Wide(text))) << text;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 30);
+}
+
 // Pieces of records, with letter case changed and characters swapped, so that many of them match.
 TEST(ForgivingSearch, HoldsEveryExactAnswerOfSeededRandomTexts) {
     std::mt19937 random(20261222);
