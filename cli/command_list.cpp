@@ -20,11 +20,15 @@ class Lister {
           writer_(out, options, batch),
           batch_(batch) {}
 
-    // Answers one query; line is its line number in a batch. Every line gets its answer in its
-    // place: a count, or for --raw the empty line that ends its answers.
-    void Answer(const std::string& text, std::size_t line = 0) {
+    // Answers one query, or one line of a batch. Every line gets its answer in its place: a count,
+    // or for --raw the empty line that ends its answers.
+    void Answer(const BatchLine& query) {
         const bool filter = options_.command == "filter";
-        const ListingAnswer answer = finder_.Find(text);
+        const std::size_t line = query.number;
+        const std::string& text = query.shown();
+        const ListingAnswer answer = query.problem   ? ListingAnswer{{}, host::TextProblemMessage(*query.problem), {}}
+                                     : query.refusal ? ListingAnswer{{}, *query.refusal, {}}
+                                                     : finder_.Find(query.text);
         if (answer.problem) {
             Warn("line " + std::to_string(line) + " " + *answer.problem);
             status_.Raise(kTrouble);
@@ -56,7 +60,7 @@ class Lister {
                 if (batch_) out_.Write("\n");
                 break;
             default:
-                writer_.Write(answer.rows, text);
+                writer_.Write(answer.rows, EchoedQuery(text, !query.whole));
         }
         out_.Flush();
     }
@@ -79,15 +83,23 @@ void RunListing(const Options& options, Output& out, RunStatus& status) {
         if (const auto problem = QueryProblem(options, text)) {
             throw UsageError((options.command == "filter" ? "QUERY " : "TEXT ") + *problem, options.command);
         }
-        Lister(options, out, status, false).Answer(text);
+        BatchLine query;
+        query.text = text;
+        Lister(options, out, status, false).Answer(query);
         return;
     }
-    std::optional<BatchInput> input = BatchInput::OpenFor(*options.file, status);
+    const bool filter = options.command == "filter";
+    const host::QueryUse use = options.exact ? (filter ? host::QueryUse::kExactFilter : host::QueryUse::kExactSearch)
+                                             : (filter ? host::QueryUse::kFilter : host::QueryUse::kSearch);
+    std::optional<BatchInput> input = BatchInput::OpenFor(*options.file, status, use);
     if (!input) return;
     Lister lister(options, out, status, true);
-    std::string line;
+    BatchLine line;
     std::size_t number = 0;
-    while (input->Next(line)) lister.Answer(line, ++number);
+    while (input->Next(line)) {
+        lister.Answer(line);
+        ++number;
+    }
     if (input->error()) {
         Warn(*input->error());
         status.Raise(kTrouble);

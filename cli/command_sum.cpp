@@ -14,6 +14,7 @@ namespace {
 
 using host::Meal;
 using host::MealItem;
+using host::MealProblem;
 
 // Micro-units without trailing zeros: "22.556391ml", "150g".
 std::string AmountText(const host::FoodAmount& amount) {
@@ -187,10 +188,24 @@ void RunSum(const Options& options, Output& out, RunStatus& status) {
         std::optional<BatchInput> input = BatchInput::OpenFor(*options.file, status);
         if (!input) return;
         writer.Begin({});
-        std::string line;
+        BatchLine line;
         for (std::size_t number = 1; input->Next(line); ++number) {
-            if (line.find_first_not_of(" \t") == std::string::npos) continue;  // no item
-            MealItem item = meal.Read(line);
+            MealItem item;
+            if (line.problem) {  // the rule meal.Read holds items to, found as the line was read
+                item.problem = MealProblem::kNotUtf8;
+                item.text_problem = line.problem;
+                item.text_problem_in = "the item";
+            } else if (!line.whole) {
+                Warn("line " + std::to_string(number) + ": the item is longer than " + std::to_string(kKeptLineBytes) +
+                     " bytes, which no amount and food need");
+                item.problem = MealProblem::kNoFood;
+                meal.Add(item);
+                continue;
+            } else if (line.text.find_first_not_of(" \t") == std::string::npos) {
+                continue;  // no item
+            } else {
+                item = meal.Read(line.text);
+            }
             meal.Add(item);
             Tell(item, "line " + std::to_string(number));
             writer.Write(item);

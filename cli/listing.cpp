@@ -42,7 +42,9 @@ ListingAnswer RowFinder::Find(const std::string& text) const {
         std::string unknown;
         for (const std::u32string& word : ranked.unknown_words) {
             std::string utf8;
-            for (const char32_t c : word) host::AppendUtf8(utf8, c);
+            // Named within the search's bounds: a word longer than it matches is cut, and the cut marked.
+            for (const char32_t c : word.substr(0, host::kLongestSearchWord)) host::AppendUtf8(utf8, c);
+            if (word.size() > host::kLongestSearchWord) utf8 += "\u2026";
             unknown += (unknown.empty() ? "" : " ") + utf8;
             answer.unknown_words.push_back(std::move(utf8));
         }

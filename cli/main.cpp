@@ -3,7 +3,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 
+#include "cli/batch_input.h"
 #include "cli/commands.h"
 #include "cli/help.h"
 #include "cli/messages.h"
@@ -32,6 +35,11 @@ int main(int argc, char** argv) {
         return status.value();
     } catch (const OutputFailed& failure) {
         Warn(std::string("cannot write: ") + std::strerror(failure.error));
+        return kTrouble;
+    } catch (const std::bad_alloc&) {
+        // Never an empty or partial answer taken for a whole one: what was written stands, the run fails.
+        const std::size_t line = BatchInput::LineInProgress();
+        Warn(line == 0 ? "out of memory" : "out of memory reading line " + std::to_string(line));
         return kTrouble;
     }
     return status.value();

@@ -23,6 +23,15 @@ void Output::Fail() const {
     throw OutputFailed{errno};
 }
 
+std::string EchoedQuery(std::string_view query, bool cut) {
+    std::size_t end = 0;
+    for (std::size_t shown = 0; end < query.size() && shown < kEchoedQueryCharacters; ++shown) {
+        host::NextUtf8(query, end);  // a byte that is no UTF-8 counts as a character
+    }
+    if (end >= query.size() && !cut) return std::string(query);
+    return std::string(query.substr(0, std::min(end, query.size()))) + "\u2026";
+}
+
 std::size_t DisplayWidth(std::string_view utf8) {
     std::size_t width = 0;
     for (std::size_t i = 0; i < utf8.size();) {

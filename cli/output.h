@@ -34,6 +34,14 @@ class Output {
     std::FILE* file_;
 };
 
+// How many characters of its query a batch row repeats: a longer query is cut there, and the cut
+// marked with "…", so that output grows with the answer and not with the query.
+inline constexpr std::size_t kEchoedQueryCharacters = 256;
+
+// The query as a batch row names it: whole, or cut after kEchoedQueryCharacters characters and
+// ended with "…" (cut: the text given is already only the query's start).
+std::string EchoedQuery(std::string_view query, bool cut = false);
+
 // How wide a text shows on a terminal, by utf8proc's character widths: wide characters take two
 // columns, combining marks none.
 std::size_t DisplayWidth(std::string_view utf8);

@@ -117,7 +117,7 @@ std::vector<SearchWord> ReadSearchWords(std::u32string_view text) {
         // The last word may still be being typed, so it may be a prefix of any length; a space
         // after it says it is whole.
         const std::u32string_view after = text.substr(words.back().end);
-        words.back().last = after.find_first_of(U" \t\r\n\u00A0\u3000") == std::u32string_view::npos;
+        words.back().last = after.find_first_of(kSearchWordEnders) == std::u32string_view::npos;
     }
     if (std::all_of(words.begin(), words.end(), [](const SearchWord& w) { return w.optional; })) {
         for (SearchWord& word : words) word.optional = false;

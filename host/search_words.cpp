@@ -9,15 +9,6 @@ namespace kelvoran::host {
 
 namespace {
 
-// Whether a folded code point belongs to a word; punctuation and symbols part words.
-bool IsWordCharacter(char32_t c) {
-    if (c < 0x80) return (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9');
-    if (c <= 0xBF || c == 0xD7 || c == 0xF7) return false;                           // Latin-1 punctuation and signs
-    if ((c >= 0x2000 && c <= 0x2BFF) || (c >= 0x2E00 && c <= 0x2E7F)) return false;  // punctuation, symbols
-    if (c >= 0x3000 && c <= 0x303F) return false;                                    // CJK punctuation
-    return c != 0xFFFD;
-}
-
 bool IsAsciiUpper(char32_t c) { return c >= U'A' && c <= U'Z'; }
 bool IsAsciiLower(char32_t c) { return c >= U'a' && c <= U'z'; }
 
@@ -57,7 +48,7 @@ std::vector<TextWord> SplitWords(std::size_t count, CodePointAt code_point_at, b
                 words.push_back(TextWord{U"&", begin, end, true});
                 continue;
             }
-            if (!IsWordCharacter(f)) {
+            if (!IsSearchWordCharacter(f)) {
                 close();
                 continue;
             }
@@ -75,6 +66,14 @@ std::vector<TextWord> SplitWords(std::size_t count, CodePointAt code_point_at, b
 }
 
 }  // namespace
+
+bool IsSearchWordCharacter(char32_t c) {
+    if (c < 0x80) return (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9');
+    if (c <= 0xBF || c == 0xD7 || c == 0xF7) return false;                           // Latin-1 punctuation and signs
+    if ((c >= 0x2000 && c <= 0x2BFF) || (c >= 0x2E00 && c <= 0x2E7F)) return false;  // punctuation, symbols
+    if (c >= 0x3000 && c <= 0x303F) return false;                                    // CJK punctuation
+    return c != 0xFFFD;
+}
 
 std::vector<TextWord> WordsOfSearch(std::u32string_view text, std::size_t max_words) {
     return SplitWords(

@@ -17,6 +17,12 @@ namespace kelvoran::host {
 inline constexpr std::size_t kMostSearchWords = 32;
 inline constexpr std::size_t kLongestSearchWord = 64;  // code points
 
+// Whether a folded code point (host/text_fold.h) belongs to a word; the others part words, but for
+// the apostrophe, which vanishes, and "&", a word of its own.
+bool IsSearchWordCharacter(char32_t folded);
+// Characters after a search's last word that say it is whole, not a prefix still being typed.
+inline constexpr std::u32string_view kSearchWordEnders = U" \t\r\n\u00A0\u3000";
+
 struct TextWord {
     std::u32string folded;  // connectors as "&"
     std::size_t begin = 0;  // in the text split: UTF-16 units of a record, code points of a search

@@ -63,7 +63,7 @@ void Utf8Validator::Fail(TextFault fault, std::size_t offset) {
     problem_ = TextProblem{fault, characters_ + 1, offset};
 }
 
-bool Utf8Validator::ReadSequence(std::string_view piece, std::size_t& at) {
+bool Utf8Validator::ReadSequence(std::string_view piece, std::size_t& at, std::u32string* code_points) {
     char window[4];
     std::size_t taken = carried_size_;
     std::memcpy(window, carried_, carried_size_);
@@ -73,6 +73,10 @@ bool Utf8Validator::ReadSequence(std::string_view piece, std::size_t& at) {
     const std::size_t begins = bytes_ + at - carried_size_;
     switch (ReadOne(std::string_view(window, taken + from_piece), length)) {
         case Sequence::kText:
+            if (code_points) {
+                std::size_t position = 0;
+                *code_points += *NextUtf8(std::string_view(window, length), position);
+            }
             at += length - carried_size_;
             carried_size_ = 0;
             ++characters_;
@@ -96,17 +100,19 @@ bool Utf8Validator::ReadSequence(std::string_view piece, std::size_t& at) {
     return false;
 }
 
-const std::optional<TextProblem>& Utf8Validator::Add(std::string_view piece) {
+const std::optional<TextProblem>& Utf8Validator::Add(std::string_view piece, std::u32string* code_points) {
     std::size_t at = 0;
     while (!problem_ && at < piece.size()) {
         if (carried_size_ == 0) {
+            const std::size_t plain = at;
             while (at + 8 <= piece.size() && PlainAscii(piece.data() + at)) at += 8, characters_ += 8;
             while (at < piece.size() && piece[at] != 0 && static_cast<unsigned char>(piece[at]) < 0x80) {
                 ++at, ++characters_;
             }
+            if (code_points) code_points->append(piece.begin() + plain, piece.begin() + at);
             if (at == piece.size()) break;
         }
-        if (!ReadSequence(piece, at)) break;
+        if (!ReadSequence(piece, at, code_points)) break;
     }
     bytes_ += piece.size();
     return problem_;

@@ -48,8 +48,9 @@ std::optional<TextProblem> FindTextProblem(std::u16string_view utf16);
 // A sequence may be split between pieces anywhere. Time is linear in the bytes; memory is constant.
 class Utf8Validator {
   public:
-    // The problem found so far, if any.
-    const std::optional<TextProblem>& Add(std::string_view piece);
+    // The problem found so far, if any. With code_points, the piece's code points are appended to it
+    // as far as they are text (a sequence split between pieces with the piece that completes it).
+    const std::optional<TextProblem>& Add(std::string_view piece, std::u32string* code_points = nullptr);
     // The text ends here: a sequence it cut short is not UTF-8.
     const std::optional<TextProblem>& Finish();
 
@@ -63,7 +64,7 @@ class Utf8Validator {
     void Fail(TextFault fault, std::size_t offset);
     // Reads one sequence starting at piece[at] (with what is carried over before it); false when the
     // piece ends inside it, which is then carried over.
-    bool ReadSequence(std::string_view piece, std::size_t& at);
+    bool ReadSequence(std::string_view piece, std::size_t& at, std::u32string* code_points);
 
     std::optional<TextProblem> problem_;
     std::size_t characters_ = 0;

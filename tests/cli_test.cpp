@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <termios.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 
 #include "food_data/food_facts.h"
 #include "answers.h"
+#include "cli/output.h"
 #include "food_data/food_catalogue.h"
 #include "host/text_fold.h"
 #include "host/utf.h"
@@ -1179,6 +1181,102 @@ TEST(KelvoranCommand, SumsEveryMealOfTheSharedTable) {
         EXPECT_EQ(outcome.status, bad > 0 ? 2 : 0) << line << "\n" << outcome.err;
     }
     EXPECT_GT(meals, 10);
+}
+
+// Each row's fields but the query it names.
+std::string WithoutQueries(const std::string& json) {
+    return std::regex_replace(json, std::regex(R"re("query":"(\\.|[^"\\])*",)re"), "");
+}
+
+TEST(KelvoranCommand, LongLinesAnswerAsTheirSearchesReadThem) {
+    // Lines past what is kept whole answer as a short line the searches read alike; the echo is cut.
+    const std::string z(70000, 'z');
+    const std::string spaces(70000, ' ');
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"apple " + z, "apple " + z.substr(0, 100)},
+        {"apple" + spaces + "pie", "apple pie"},
+        {"apple pie" + std::string(70000, '.'), "apple pie..."},
+    };
+    for (const auto& [line, alike] : cases) {
+        const Outcome whole = RunInvocation(Invocation({"find", "-", "--json", "--limit", "5"}, alike + "\n"));
+        const Outcome cut = RunInvocation(Invocation({"find", "-", "--json", "--limit", "5"}, line + "\n"));
+        EXPECT_EQ(cut.status, whole.status);
+        EXPECT_FALSE(whole.out.empty());
+        EXPECT_EQ(WithoutQueries(cut.out), WithoutQueries(whole.out)) << alike;
+        EXPECT_LT(cut.out.size(), 5 * 2000) << "output grows with the query: " << alike;
+    }
+    // The echo: a query up to the stated length as it is, a longer one cut and marked.
+    const std::string at_most = "apple " + std::string(kelvoran::cli::kEchoedQueryCharacters - 6, 'e');
+    for (const auto& [query, echoed] :
+         std::vector<std::pair<std::string, std::string>>{{at_most, at_most},
+                                                          {at_most + "b", at_most + "\u2026"},
+                                                          {"apple " + z, ("apple " + z).substr(0, 256) + "\u2026"}}) {
+        const Outcome outcome = RunInvocation(Invocation({"find", "-", "--tsv", "--first"}, query + "\n"));
+        EXPECT_NE(outcome.out.find("\n" + echoed + "\t"), std::string::npos) << outcome.out.substr(0, 400);
+    }
+    // A sum item that long is refused, not summed from part of it.
+    const Outcome sum = RunInvocation(Invocation({"sum", "-", "--tsv"}, "100g apple" + spaces + "\n"));
+    EXPECT_EQ(sum.status, 2);
+    EXPECT_EQ(sum.err, "kelvoran: line 1: the item is longer than 65536 bytes, which no amount and food need\n");
+}
+
+TEST(KelvoranCommand, OutOfMemoryIsAnErrorNeverAnAnswer) {
+    // Under address-space limits from too small to start to enough: each run answers in full, or says
+    // it ran out of memory with status 2 (what it wrote before being a part of the answer), or never
+    // started. Sanitizer builds reserve more than any limit here, so the test says nothing there.
+    const std::string input = "apple\nzzqx\n" + std::string(100000, 'a') + " pie\nbanana\n";
+    char path[] = "/tmp/kelvoran-oom-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(fd);
+    const std::vector<std::string> arguments = {"find", "--file", path, "--count"};
+    const Outcome full = RunKelvoran(arguments);
+    ASSERT_EQ(full.status, 1) << full.err;  // zzqx finds nothing
+    ASSERT_EQ(std::count(full.out.begin(), full.out.end(), '\n'), 4);
+    std::size_t answered = 0, out_of_memory = 0;
+    for (rlim_t kb = 4096; kb <= 24576; kb += 256) {
+        int out_pipe[2], err_pipe[2];
+        ASSERT_EQ(pipe(out_pipe), 0);
+        ASSERT_EQ(pipe(err_pipe), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const rlimit limit{kb * 1024, kb * 1024};
+            setrlimit(RLIMIT_AS, &limit);
+            dup2(out_pipe[1], 1);
+            dup2(err_pipe[1], 2);
+            std::vector<char*> argv = {const_cast<char*>(KELVORAN_CLI)};
+            for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(KELVORAN_CLI, argv.data());
+            _exit(127);
+        }
+        close(out_pipe[1]);
+        close(err_pipe[1]);
+        std::string out, err;
+        char buffer[4096];
+        for (ssize_t got; (got = read(out_pipe[0], buffer, sizeof buffer)) > 0;) out.append(buffer, got);
+        for (ssize_t got; (got = read(err_pipe[0], buffer, sizeof buffer)) > 0;) err.append(buffer, got);
+        close(out_pipe[0]);
+        close(err_pipe[0]);
+        int wait_status = 0;
+        waitpid(pid, &wait_status, 0);
+        if (err.find("Sanitizer") != std::string::npos) GTEST_SKIP() << "a sanitizer build";
+        ASSERT_TRUE(WIFEXITED(wait_status)) << kb << " KB: " << err;
+        const int status = WEXITSTATUS(wait_status);
+        if (status == 127) continue;  // the loader could not map the program
+        if (status == 1 && out == full.out) {
+            ++answered;
+        } else {
+            EXPECT_EQ(status, 2) << kb << " KB: " << err;
+            EXPECT_TRUE(err.starts_with("kelvoran: out of memory")) << kb << " KB: " << err;
+            EXPECT_TRUE(full.out.starts_with(out)) << kb << " KB: " << out;
+            ++out_of_memory;
+        }
+    }
+    unlink(path);
+    EXPECT_GT(answered, 0u);
+    EXPECT_GT(out_of_memory, 0u);
 }
 
 }  // namespace
