@@ -1262,6 +1262,10 @@ TEST(KelvoranCommand, OutOfMemoryIsAnErrorNeverAnAnswer) {
         int wait_status = 0;
         waitpid(pid, &wait_status, 0);
         if (err.find("Sanitizer") != std::string::npos) GTEST_SKIP() << "a sanitizer build";
+        // Closer to the loader's own needs, the C++ runtime may get no memory to raise an exception
+        // with (its reserve is made as it starts), and ends the program: no answer is given either.
+        if (WIFSIGNALED(wait_status) && out.empty() && err == "terminate called without an active exception\n")
+            continue;
         ASSERT_TRUE(WIFEXITED(wait_status)) << kb << " KB: " << err;
         const int status = WEXITSTATUS(wait_status);
         if (status == 127) continue;  // the loader could not map the program
