@@ -207,6 +207,10 @@ def serving_of(measure, own_words):
     text = measure.lower().replace("tablespoon", "tbsp").replace("teaspoon", "tsp")
     if re.search(r"\byields?\b|\byield from\b", text):
         return None  # what a larger amount yields, not a serving
+    if re.match(r"(?:fl oz|oz|lb)\b", text):
+        return None  # "12 fl oz cup": an amount in a fixed unit
+    if re.search(r"\bminiature\b|\bmini\b|fun size|snack size|\bbites?\b", text):
+        return None  # the small pack of a food sold by the bar or piece
     fl_oz = FL_OZ.search(text)
     fl_oz = decimal.Decimal(fl_oz.group(1)) if fl_oz else None
     text = re.sub(r"\([^)]*\)", " ", text)
@@ -234,7 +238,8 @@ def serving_of(measure, own_words):
         if stem(head) in own_words or head in ("fruit", "whole"):
             # the food's own name ("1 apricot", "potato medium"): a size if one follows, else a piece
             sizes = [t for t in rest if t in ("small", "medium", "large")]
-            whole = head in ("pizza", "pie", "cake", "loaf", "melon") and not rest
+            whole = head in ("pizza", "pie", "cake", "loaf", "melon", "roast", "pheasant", "quail", "squab", "duck",
+                             "goose", "hen", "chicken", "turkey", "rabbit", "fowl")
             head, rest = (sizes[0], []) if sizes else ("whole" if whole else "fruit" if head == "fruit" else "piece", [])
         elif head in ("small", "medium", "large") and rest and (stem(rest[0]) in own_words):
             rest = []
