@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <tuple>
 
+#include "host/search_other_names.h"
+#include "host/search_plain_food.h"
 #include "host/search_score.h"
 #include "host/search_term_match.h"
+#include "host/word_forms.h"
 
 namespace kelvoran::host {
 
@@ -78,20 +81,122 @@ void ReadEveryWord(const SearchIndex& index, std::u32string_view text, const std
     }
 }
 
-// The score of every record the words meet; only those matching the most required words stay.
-std::vector<Score> ScoreTheBest(const SearchIndexData& data, const RecordHits& hits,
-                                const std::vector<SearchWord>& words) {
-    std::vector<Score> scores;
-    scores.reserve(hits.records().size());
-    std::vector<WordHit> chosen(words.size());
-    std::uint32_t best_required = 0;
-    for (const std::int32_t record : hits.records()) {
-        hits.Choose(record, chosen);
-        scores.push_back(ScoreOf(data, record, chosen, words));
-        best_required = std::max(best_required, scores.back().required);
+// One way of reading the search: its words as typed, or with other names in their place.
+struct Reading {
+    std::vector<SearchWord> words;
+    std::vector<OtherNameReading::Phrase> phrases;  // none for the words as typed
+    WordTerms terms;
+    RecordHits hits;
+
+    Reading(const SearchIndex& index, std::vector<SearchWord> read, std::vector<OtherNameReading::Phrase> names,
+            std::int32_t from, SearchField field)
+        : words(std::move(read)),
+          phrases(std::move(names)),
+          terms(MatchEveryWord(index, words)),
+          hits(index.data(), words.size()) {
+        hits.Gather(terms, words, from, field);
     }
-    std::erase_if(scores, [&](const Score& s) { return s.required < best_required || best_required == 0; });
+};
+
+// How many search words a record matched read this way: another name counts for the words it covers
+// where the record holds every word of its reading, else for none.
+std::uint32_t RequiredOf(const Reading& reading, std::span<const WordHit> chosen, std::uint32_t required) {
+    for (const OtherNameReading::Phrase& phrase : reading.phrases) {
+        std::uint32_t found = 0, needed = 0;
+        for (std::size_t w = phrase.read_first; w < phrase.read_first + phrase.read_count; ++w) {
+            if (reading.words[w].optional) continue;
+            ++needed;
+            found += chosen[w].found ? 1 : 0;
+        }
+        required = required - found + (found == needed ? static_cast<std::uint32_t>(phrase.count) : 0);
+    }
+    return required;
+}
+
+struct ReadScore {
+    Score score;
+    std::size_t reading = 0;
+};
+
+// The score of every record the readings meet, each record's best; only those matching the most
+// required words stay.
+std::vector<ReadScore> ScoreTheBest(const SearchIndexData& data, const std::vector<Reading>& readings) {
+    const PlainFoods& foods = PlainFoods::Shared();
+    std::vector<ReadScore> scores;
+    std::vector<std::int32_t> slot_of;  // where a record's score is, with more than one reading
+    if (readings.size() > 1) slot_of.assign(data.records.size(), -1);
+    std::uint32_t best_required = 0;
+    for (std::size_t r = 0; r < readings.size(); ++r) {
+        const Reading& reading = readings[r];
+        std::vector<WordHit> chosen(reading.words.size());
+        for (const std::int32_t record : reading.hits.records()) {
+            reading.hits.Choose(record, chosen);
+            ReadScore read{ScoreOf(data, record, chosen, reading.words), r};
+            if (!reading.phrases.empty()) read.score.required = RequiredOf(reading, chosen, read.score.required);
+            foods.ScoreFood(data, record, chosen, read.score);
+            best_required = std::max(best_required, read.score.required);
+            if (slot_of.empty()) {
+                scores.push_back(std::move(read));
+                continue;
+            }
+            std::int32_t& slot = slot_of[static_cast<std::size_t>(record)];
+            if (slot < 0) {
+                slot = static_cast<std::int32_t>(scores.size());
+                scores.push_back(std::move(read));
+            } else if (Ranks(read.score, scores[static_cast<std::size_t>(slot)].score)) {
+                scores[static_cast<std::size_t>(slot)] = std::move(read);
+            }
+        }
+    }
+    std::erase_if(scores, [&](const ReadScore& s) { return s.score.required < best_required || best_required == 0; });
     return scores;
+}
+
+// The words another name covers, read as that name where the best answer was found so, or where
+// the words as typed found nothing better than a typo; words about energy and servings the best
+// answer does not hold, as such.
+void ReadNamesAndServings(const SearchIndex& index, const std::vector<Reading>& readings,
+                          const std::vector<ReadScore>& best, RankedAnswer& answer) {
+    const std::size_t first_reading = best.empty() ? 0 : best.front().reading;
+    std::vector<WordHit> chosen;
+    if (!best.empty()) {
+        chosen.resize(readings[first_reading].words.size());
+        readings[first_reading].hits.Choose(best.front().score.index, chosen);
+    }
+    const std::vector<SearchWord>& typed = readings.front().words;
+    for (std::size_t j = 0; j < typed.size() && j < answer.words.size(); ++j) {
+        if (typed[j].not_food && (first_reading != 0 || best.empty() || !chosen[j].found)) {
+            answer.words[j].match = QueryWordMatch::kNotFood;
+        }
+        // A typo is named by the word the best answer holds ("scallops" for "scallion").
+        QueryWord& word = answer.words[j];
+        if (word.match == QueryWordMatch::kTypo && first_reading == 0 && !best.empty() && chosen[j].found &&
+            !chosen[j].pair) {
+            const TermView term = index.term(chosen[j].term);
+            if (term.singular != SingularOf(word.read_as)) word.read_as = term.text;
+        }
+    }
+    for (std::size_t r = 1; r < readings.size(); ++r) {
+        for (const OtherNameReading::Phrase& phrase : readings[r].phrases) {
+            const bool read_so =
+                r == first_reading ||
+                std::any_of(answer.words.begin() + static_cast<std::ptrdiff_t>(phrase.first),
+                            answer.words.begin() + static_cast<std::ptrdiff_t>(phrase.first + phrase.count),
+                            [](const QueryWord& w) {
+                                return w.match == QueryWordMatch::kUnknown || w.match == QueryWordMatch::kTypo;
+                            });
+            if (!read_so) continue;
+            for (std::size_t j = phrase.first; j < phrase.first + phrase.count && j < answer.words.size(); ++j) {
+                if (r != first_reading && answer.words[j].match == QueryWordMatch::kOtherName) continue;
+                answer.words[j].match = QueryWordMatch::kOtherName;
+                answer.words[j].read_as = phrase.read_as;
+            }
+        }
+    }
+    answer.unknown_words.clear();
+    for (const QueryWord& word : answer.words) {
+        if (word.match == QueryWordMatch::kUnknown) answer.unknown_words.push_back(word.typed);
+    }
 }
 
 }  // namespace
@@ -108,22 +213,36 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
     std::vector<bool> answered(data.records.size(), false);
     std::size_t ranked = 0;
 
-    const std::vector<SearchWord> words = ReadSearchWords(text);
-    if (!words.empty()) {
-        const WordTerms terms = MatchEveryWord(index_, words);
-        ReadEveryWord(index_, text, words, terms, answer);
-        RecordHits hits(data, words.size());
-        hits.Gather(terms, words, from, options.field);
-        std::vector<Score> scores = ScoreTheBest(data, hits, words);
-        for (const Score& score : scores) answered[static_cast<std::size_t>(score.index)] = true;
+    std::vector<SearchWord> typed = ReadSearchWords(text);
+    if (!typed.empty()) {
+        // The words as typed, then with each other name read as each of its foods. A word another
+        // name covers is no typo of a record word.
+        std::vector<OtherNameReading> other = OtherNameReadings(typed);
+        for (const OtherNameReading& reading : other) {
+            for (const OtherNameReading::Phrase& phrase : reading.phrases) {
+                for (std::size_t j = phrase.first; j < phrase.first + phrase.count; ++j) typed[j].no_typos = true;
+            }
+        }
+        std::vector<Reading> readings;
+        readings.reserve(1 + other.size());
+        readings.emplace_back(index_, typed, std::vector<OtherNameReading::Phrase>{}, from, options.field);
+        for (OtherNameReading& reading : other) {
+            readings.emplace_back(index_, std::move(reading.words), std::move(reading.phrases), from, options.field);
+        }
+        ReadEveryWord(index_, text, readings.front().words, readings.front().terms, answer);
+        std::vector<ReadScore> scores = ScoreTheBest(data, readings);
+        for (const ReadScore& read : scores) answered[static_cast<std::size_t>(read.score.index)] = true;
         ranked = scores.size();
         // Only the answers returned are put in order and given their spans.
         const std::size_t returned = std::min(limit, scores.size());
-        std::partial_sort(scores.begin(), scores.begin() + static_cast<std::ptrdiff_t>(returned), scores.end(), Ranks);
-        std::vector<WordHit> chosen(words.size());
+        std::partial_sort(scores.begin(), scores.begin() + static_cast<std::ptrdiff_t>(returned), scores.end(),
+                          [](const ReadScore& a, const ReadScore& b) { return Ranks(a.score, b.score); });
+        ReadNamesAndServings(index_, readings, scores, answer);
         for (std::size_t i = 0; i < returned; ++i) {
-            hits.Choose(scores[i].index, chosen);
-            answer.matches.push_back({scores[i].index, SpansOf(data, chosen), false});
+            const Reading& reading = readings[scores[i].reading];
+            std::vector<WordHit> chosen(reading.words.size());
+            reading.hits.Choose(scores[i].score.index, chosen);
+            answer.matches.push_back({scores[i].score.index, SpansOf(data, chosen), false});
         }
     }
 

@@ -65,6 +65,12 @@ struct Score {
     std::uint32_t required = 0;  // required search words matched
     std::uint32_t optional = 0;
     std::uint32_t typos = 0;
+    // The plain food first (host/search_plain_food.h): whether a search word names the record's
+    // food, and the words qualifying it that the search did not ask for, by their kind.
+    std::uint32_t head_named = 0;
+    std::uint32_t variants = 0;
+    std::uint32_t food_qualifiers = 0;
+    std::uint32_t qualifiers = 0;
     std::uint32_t in_name = 0;
     // Whole words (no prefix) first; then 3 the name is the search, 2 the name begins with it, 1 else.
     std::uint32_t exactness = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "host/search_everyday_words.h"
 #include "host/word_forms.h"
 
 namespace kelvoran::host {
@@ -110,7 +111,9 @@ std::vector<SearchWord> ReadSearchWords(std::u32string_view text) {
         SearchWord word = SearchWordOf(std::move(token.folded));
         word.begin = token.begin;
         word.end = token.end;
-        word.optional = token.optional;
+        word.not_food = !token.optional && IsNotFoodWord(word.folded);
+        word.optional = token.optional || word.not_food;
+        word.no_typos = word.not_food;
         words.push_back(std::move(word));
     }
     if (!words.empty()) {
@@ -120,13 +123,13 @@ std::vector<SearchWord> ReadSearchWords(std::u32string_view text) {
         words.back().last = after.find_first_of(kSearchWordEnders) == std::u32string_view::npos;
     }
     if (std::all_of(words.begin(), words.end(), [](const SearchWord& w) { return w.optional; })) {
-        for (SearchWord& word : words) word.optional = false;
+        for (SearchWord& word : words) word.optional = word.not_food = false;
     }
     return words;
 }
 
 SearchWord JoinedWords(const SearchWord& first, const SearchWord& second) {
-    if (first.optional || second.optional) return {};
+    if ((first.optional && !first.not_food) || (second.optional && !second.not_food)) return {};
     SearchWord pair = SearchWordOf(first.folded + second.folded);
     pair.last = second.last;
     return pair;
@@ -195,7 +198,7 @@ void TermMatcher::Match(const SearchWord& word, bool pair, std::vector<TermMatch
         if (const auto t = index_.Find(form)) add(*t, WordMatch{0, MatchKind::kForm});
     }
     const std::size_t allowance = TypoAllowance(word.folded.size());
-    if (matched.size() != matched_before || allowance == 0 || pair) return;
+    if (matched.size() != matched_before || allowance == 0 || pair || word.no_typos) return;
     if (word.last) same_start(MatchPrefixWithTypos);
     // A typo moves the length by the allowance at most, a singular by three more.
     const std::size_t shortest = word.folded.size() > allowance + 3 ? word.folded.size() - allowance - 3 : 0;

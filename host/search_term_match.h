@@ -36,6 +36,10 @@ struct SearchWord {
     std::size_t begin = 0, end = 0;                 // code points of the search text
     bool optional = false;
     bool last = false;  // may be a prefix whatever its length
+    // About energy, a serving or a count (host/search_everyday_words.h): optional, yet it may run
+    // together with a neighbour ("7 up").
+    bool not_food = false;
+    bool no_typos = false;  // read otherwise (another name, a word about energy): no typo is looked for
 };
 
 // The search's words, bounded in number and length; the last one is a prefix of any length unless

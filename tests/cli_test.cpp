@@ -411,7 +411,8 @@ TEST(KelvoranCommand, SearchesForgivinglyByDefault) {
         {{{"find", "rosti", "--first", "--raw"}}, RawListing({154}), "", 0},
         {{{"find", "\uFF32\uFF2F\uFF33\uFF34\uFF29", "--first", "--raw"}}, RawListing({154}), "", 0},  // full width
         {{{"find", "PATE", "--field", "name", "--raw", "--order", "index"}}, RawListing({2193, 2199, 2209}), "", 0},
-        {{{"find", "pa\u0302te\u0301 (720)", "--raw"}}, RawListing({2209}), "", 0},  // decomposed â and é
+        // decomposed â and é; the count (720) need not match, and ranks first the record that holds it
+        {{{"find", "pa\u0302te\u0301 (720)", "--raw"}}, RawListing({2209, 2193, 2199}), "", 0},
         {{{"find", "mcdonald's", "--raw", "--order", "index"}}, RawListing({276, 1021}), "", 0},
         {{{"find", "McDonald`s", "--raw", "--order", "index"}}, RawListing({276, 1021}), "", 0},
         {{{"find", "Pig's", "--raw", "--order", "index"}}, RawListing({680, 681}), "", 0},
@@ -471,7 +472,7 @@ TEST(KelvoranCommand, SearchesOneField) {
          RawListing({1399}),
          "",
          0},
-        {{{"find", "(720), pate", "--field=food", "--raw"}}, RawListing({2209}), "", 0},
+        {{{"find", "(720), pate", "--field=food", "--raw"}}, RawListing({2209, 2193, 2199}), "", 0},
         {{{"find", "fruit,canned", "--field", "name", "--order", "index"}},
          "",
          "kelvoran: no food name contains 'fruit,canned'\n",

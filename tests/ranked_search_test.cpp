@@ -129,7 +129,7 @@ TEST(RankedSearch, OrdersWhatPeopleMeanFirst) {
     } cases[] = {
         {"apple", "Apples", "Pineapple"},
         {"apple pie", "Apple Pie", "McDonald\u2019s Apple Pie"},
-        {"tacos", "Taco Salad", nullptr},
+        {"tacos", "Beef Tacos", "Taco Salad"},  // tacos before a salad
         {"hash browns", "Hash Browns", nullptr},
         {"hashbrowns", "Hash Browns", nullptr},
         {"apple sauce", "Applesauce", nullptr},
@@ -255,7 +255,9 @@ TEST(RankedSearch, SaysHowEachWordWasRead) {
         std::vector<std::u32string> unread;
         for (const QueryWord& word : answer.words) {
             if (word.match == QueryWordMatch::kUnknown) unread.push_back(word.typed);
-            EXPECT_EQ(word.read_as.empty(), word.match == kAsTyped || word.match == kUnknown) << query;
+            EXPECT_EQ(word.read_as.empty(),
+                      word.match == kAsTyped || word.match == kUnknown || word.match == QueryWordMatch::kNotFood)
+                << query;
         }
         EXPECT_EQ(unread, answer.unknown_words) << query;
     }

@@ -1,0 +1,13 @@
+// Words people put around a food when they ask about it: energy ("calories", "kcal"), servings ("a
+// glass of", "a slice of") and counts ("2", "100g"). A search need not find them; where a record holds
+// one (3 Musketeers, Glass Noodles) it still counts for that record.
+#pragma once
+
+#include <string_view>
+
+namespace kelvoran::host {
+
+// Whether a folded search word is about energy, a serving or a count rather than a food.
+bool IsNotFoodWord(std::u32string_view folded);
+
+}  // namespace kelvoran::host
