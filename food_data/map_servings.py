@@ -181,7 +181,7 @@ QUALIFIERS = {"sliced": "sliced", "slices": "sliced", "slice": "sliced", "choppe
               "kernels": "kernels", "dry": "dry", "uncooked": "uncooked", "raw": "raw", "thin": "thin",
               "large": "large", "medium": "medium", "small": "small", "thick": "thick"}
 PIECES = {"bar", "slice", "cookie", "piece", "cracker", "biscuit", "muffin", "roll", "bun", "pancake", "waffle",
-          "sandwich", "burger", "taco", "burrito", "patty", "link", "stick", "packet", "pastry", "doughnut", "bag"}
+          "sandwich", "burger", "taco", "burrito", "patty", "link", "stick", "packet", "pastry", "doughnut", "bag", "cube"}
 SIZE_QUALIFIERS = {"large", "medium", "small", "thin", "thick"}
 HEAD_SYNONYMS = {"tablespoon": "tbsp", "teaspoon": "tsp", "jigger": "shot", "slices": "slice", "pieces": "piece",
                  "cakes": "cake", "biscuits": "biscuit", "strips": "strip", "nlea": "serving", "unit": "piece",
