@@ -21,41 +21,60 @@ export type Span = readonly [begin: number, end: number];
 
 /** A record that a search found: its Food, its place in the answer and what to highlight. */
 export interface SearchResult extends Food {
-  /** Its place in the answer, 1 for the first (the best match, in order 'rank'). */
+  /** Its place in the answer, 1 for the first (the best match, for search()); start + 1 for a later window. */
   readonly rank: number;
+  /** Answered only because the record contains the whole text, not for its words. */
+  readonly containsOnly: boolean;
   /** The stretches of `record` that matched, in record order: the words matched (typos too), or the text found. */
   readonly spans: readonly Span[];
   /** The same stretches within `category` and within `food`, counted from the start of each. */
   readonly highlights: { readonly category: readonly Span[]; readonly food: readonly Span[] };
 }
 
-/** What search() and searchTerms() answer: the results in order, and the words that no record holds. */
-export interface SearchResults extends Array<SearchResult> {
-  /**
-   * The words of the text that no record holds in any form the ranked search accepts, as typed
-   * (empty for order 'index' and for searchTerms()). Arrays made from this one (slice(), map()) lack it.
-   */
-  readonly unknownWords: readonly string[];
+/** How a word of a ranked search was read. */
+export type WordMatch = 'as-typed' | 'other-form' | 'other-name' | 'typo' | 'not-food' | 'unknown';
+
+/** A word of the text and how search() read it. */
+export interface SearchWord {
+  /** As typed. */
+  readonly typed: string;
+  readonly match: WordMatch;
+  /** The record word or other name it was read as ('other-form', 'other-name', 'typo'); else empty. */
+  readonly readAs: string;
 }
 
-/** How search() looks and orders its answer. */
+/** What every search answers: the rows in order, and the notes on the text. */
+export interface SearchResults {
+  /** The records found, in the search's order: rows start to start + limit - 1. */
+  readonly rows: readonly SearchResult[];
+  /** Every match, limit aside; null when countTotal was false. */
+  readonly total: number | null;
+  /** Each word of the text within the word bounds, in order, and how it was read (search() only). */
+  readonly words: readonly SearchWord[];
+  /** The words that no record holds in any form the ranked search accepts, as typed (search() only). */
+  readonly unknownWords: readonly string[];
+  /** The words read as another form, another name or with a typo: what a page offers as corrections. */
+  readonly corrections: readonly SearchWord[];
+}
+
+/** What every search takes. An unknown option is an error. */
 export interface SearchOptions {
-  /** At most this many results; a whole number, Infinity by default. */
+  /** At most this many rows; a whole number, Infinity by default. */
   limit?: number;
-  /**
-   * 'rank' (the default): best match first, word by word, forgiving of word order, plurals, spacing
-   * and typos, then the records that contain the whole text. 'index': every record that contains the
-   * text, forgiving of letter case and accents, in table order.
-   */
-  order?: 'rank' | 'index';
+  /** The first row to answer (0 by default): with limit, a window of the answer. */
+  start?: number;
   /** Only records at or after this index (0 by default; cut to 32 bits as a start is). */
   from?: number;
   /** Where to look: 'record' (the name and the category, then the whole record), 'name' or 'category'. */
   field?: 'record' | 'name' | 'category';
+  /** Count every match into total (true by default); false lets search() stop once its rows are certain. */
+  countTotal?: boolean;
 }
 
-/** searchTerms() keeps table order. */
-export type SearchTermsOptions = Omit<SearchOptions, 'order'> & { order?: 'index' };
+/** searchTerms() reads a query string by grammar: 'closed' refuses text after the last ";", 'pieces' takes every piece. */
+export interface SearchTermsOptions extends SearchOptions {
+  grammar?: 'closed' | 'pieces';
+}
 
 /** One category: the records first to last, inclusive. */
 export interface Category {
@@ -70,6 +89,8 @@ export interface Amount {
   readonly microUnits: number;
   /** True for ml and l, false for g and kg. */
   readonly volume: boolean;
+  /** As every door writes it: "250 g", "22.556391 ml". */
+  readonly text: string;
 }
 
 /** An item of a meal given in two parts: an amount as amount() takes it, and a food. */
@@ -86,12 +107,11 @@ export type MealProblem =
   | 'amount-out-of-range' // shaped as an amount, but 0, above 1000000 kg or l, or with more than six decimals
   | 'no-food'             // no food given, no record at the index, or nothing the search finds
   | 'no-density'          // a mass of a food given per 100 ml (or a volume of one per 100 g) with no density known
-  | 'not-utf8'
-  | 'total-too-large';
+  | 'total-too-large';    // the meal's total would pass 64 bits
 
-/** One item of a meal as sum() read it. */
+/** One item of a meal as sum() read it, or an amount as amountFor() read it. */
 export interface MealItemResult {
-  /** 1 for the meal's first item. */
+  /** 1 for the meal's first item; 0 for amountFor(). */
   readonly position: number;
   /** The amount as typed ("330 ml"), empty when none was found. */
   readonly amountText: string;
@@ -105,7 +125,14 @@ export interface MealItemResult {
    * The amount in the kind of the record's portion when it was of the other kind (grams of a food per
    * 100 ml), converted at the record's density in g per litre; note reads "22.556391 ml at 1.33 g/ml".
    */
-  readonly converted: { readonly amount: Amount; readonly gramsPerLitre: number; readonly note: string } | null;
+  readonly converted: {
+    readonly amount: Amount;
+    readonly gramsPerLitre: number;
+    /** "1.33 g/ml". */
+    readonly density: string;
+    /** "22.556391 ml at 1.33 g/ml". */
+    readonly note: string;
+  } | null;
   /** The item's energy rounded half up; null when it was not summed. */
   readonly kcal: number | null;
   readonly kJ: number | null;
@@ -152,12 +179,19 @@ export declare class Kelvoran {
   /**
    * The records for what a person typed, best first: matched word by word against each food name and
    * category, forgiving of word order, plurals, spacing and typos ("bannana", "hashbrowns"), then
-   * those that contain the whole text anywhere. `order: 'index'` lists every record that contains the
-   * text, letter case, accents, compatibility forms and the kind of apostrophe ignored ("rosti"
-   * finds Rösti), in table order. An empty text gives every record in table order.
+   * those that contain the whole text anywhere. An empty text gives every record in table order.
+   * Refuses (RangeError) a text with a NUL or a lone surrogate, as the kelvoran command does.
    */
   search(text: string, options?: SearchOptions): SearchResults;
-  /** Every record that holds every term, forgiving as search() in order 'index'; terms as for filter(). */
+  /**
+   * Every record that contains the whole text, letter case, accents, compatibility forms and the kind
+   * of apostrophe ignored ("rosti" finds Rösti), in table order.
+   */
+  searchContaining(text: string, options?: SearchOptions): SearchResults;
+  /**
+   * Every record that holds every term, forgiving as searchContaining(): a list of terms (none holding
+   * ";"), or a query string read by options.grammar ('closed' by default: a tail no ";" closes is a RangeError).
+   */
   searchTerms(terms: readonly string[] | string, options?: SearchTermsOptions): SearchResults;
   /**
    * The amount that text gives, as the kelvoran command takes it: a number above 0 with up to six
@@ -165,10 +199,11 @@ export declare class Kelvoran {
    * null for anything else.
    */
   amount(text: string): Amount | null;
-  /** The energy in amount for a figure per 100 g or 100 ml (a record's kcal or kJ), rounded half up. */
-  energyIn(amount: Amount, perHundred: number): number;
-  /** Whether a record's portion ("100g" or "100ml") is of the amount's kind, mass or volume. */
-  portionFits(amount: Amount, portion: string): boolean;
+  /**
+   * An amount of the record at index, as `kelvoran get INDEX --amount` reads it: its energy, converted
+   * at the food's density where the amount is of the other kind than the portion, or its problem.
+   */
+  amountFor(index: number, text: string): MealItemResult;
   /**
    * A meal's energy, item by item and in total, as `kelvoran sum` gives it. An item is a text as the
    * command takes it, amount and food in either order ("150g apple pie", "apple pie 150g", "2l 1043"),
@@ -193,6 +228,10 @@ export type ModuleBytes = ArrayBuffer | ArrayBufferView;
  * `new URL('./kelvoran.wasm', import.meta.url)` copies it into its output). A URL object is taken as
  * it is. A string is resolved as fetch() resolves it: in a browser against the page's base address
  * (not against kelvoran.js), under node against the current directory (a file path, or a file: or
- * http(s) address). Bytes and compiled modules are instantiated directly.
+ * http(s) address). Bytes and compiled modules are instantiated directly. Anything else is a TypeError.
  */
 export declare function load(source?: HostType<'URL'> | string | ModuleBytes | CompiledModule): Promise<Kelvoran>;
+
+/** The package's exports as one object, for `import kelvoran from 'kelvoran'`. */
+declare const kelvoran: { readonly load: typeof load; readonly Kelvoran: typeof Kelvoran };
+export default kelvoran;

@@ -1,20 +1,24 @@
-// The Kelvoran food table in WebAssembly: the library's three lookups, the ranked and the forgiving
-// search, amounts and meals, shared by the browser entry (kelvoran.js) and node's (kelvoran_node.js). One module
-// instance per load().
+// The Kelvoran food table in WebAssembly: the library's three lookups and the host interface
+// (host/kelvoran_search.h: the searches, amounts, meals, categories), shared by the browser entry
+// (kelvoran.js) and node's (kelvoran_node.js). One module instance per load(). Every rule is the C++'s:
+// this file passes texts in and reads answers out, by the interface's numbers (kelvoran_interface.js,
+// generated from host/kelvoran_search.names).
+import * as K from './kelvoran_interface.js';
 
 const NOT_FOUND = 'NOT FOUND!';
 const ANSWER_UNITS = 3000; // the library's answer area, terminator included
 const INT32_MIN = -2147483648;
 const INT32_MAX = 2147483647;
-const UINT32_MAX = 4294967295;
-const UINT64_MAX = 2n ** 64n - 1n;
-// U+0000 would end the text early; U+FFFF is a character no record holds, as U+0000 is not.
+// U+0000 would end a lookup's text early; U+FFFF is a character no record holds, as U+0000 is not.
+// (The host interface takes a length and refuses a NUL itself.)
 const NUL = 0;
 const NO_RECORD_CHARACTER = 0xffff;
 
-// What search() takes, each in the module's numbering.
-const ORDERS = ['rank', 'index'];
-const FIELDS = ['record', 'name', 'category'];
+const FIELDS = { record: K.FIELD_RECORD, name: K.FIELD_NAME, category: K.FIELD_CATEGORY };
+const GRAMMARS = { closed: K.TERMS_CLOSED, pieces: K.TERMS_PIECES };
+// What a row holds, packed in one call: its record, whether it only contains the text, its spans.
+const ROW_FIELDS = [K.ROW_INDEX, K.ROW_CONTAINS_ONLY, K.ROW_SPANS, K.ROW_CATEGORY_SPANS, K.ROW_NAME_SPANS];
+const CORRECTED = new Set([K.MATCH_OTHER_FORM, K.MATCH_OTHER_NAME, K.MATCH_TYPO]);
 
 // A token that only load() holds: a Kelvoran is made from an instantiated module, never by hand.
 const FROM_LOAD = Symbol('kelvoran load');
@@ -42,6 +46,13 @@ export function isModuleOrBytes(source) {
   return source instanceof WebAssembly.Module || ArrayBuffer.isView(source) || source instanceof ArrayBuffer;
 }
 
+/** What load() takes, else a TypeError: nothing else is looked for as a file. */
+export function checkSource(source) {
+  if (isModuleOrBytes(source) || typeof source === 'string' || source instanceof URL) return source;
+  const what = source === null ? 'null' : typeof source === 'object' ? source.constructor?.name ?? 'object' : typeof source;
+  throw new TypeError(`load() takes a URL, a path or address string, the module's bytes or a compiled module, not ${what}`);
+}
+
 async function instantiate(source) {
   if (source instanceof WebAssembly.Module) return { instance: await WebAssembly.instantiate(source, IMPORTS) };
   if (ArrayBuffer.isView(source) || source instanceof ArrayBuffer) return WebAssembly.instantiate(source, IMPORTS);
@@ -61,24 +72,59 @@ function toInt32(value, what) {
   return Math.min(INT32_MAX, Math.max(INT32_MIN, Math.trunc(value)));
 }
 
-function checkWhole(value, what, largest) {
+// A count of rows: a whole number, Infinity for all (-1 to the interface), at most 32 bits.
+function toCount(value, what) {
   if (typeof value !== 'number') throw new TypeError(`${what} must be a number, not ${typeof value}`);
-  if (!Number.isInteger(value) || value < 0 || value > largest) {
-    throw new RangeError(`${what} must be a whole number from 0 to ${largest}, not ${value}`);
-  }
-  return value;
+  if (value === Infinity) return -1;
+  if (!Number.isInteger(value) || value < 0) throw new RangeError(`${what} must be a whole number from 0, or Infinity, not ${value}`);
+  return Math.min(value, INT32_MAX);
 }
 
-function checkAmount(amount) {
-  if (typeof amount !== 'object' || amount === null || typeof amount.volume !== 'boolean') {
-    throw new TypeError('amount must be an amount that amount() gave');
-  }
-  return amount;
+function checkText(text, what) {
+  if (typeof text !== 'string') throw new TypeError(`${what} must be a string, not ${text === null ? 'null' : typeof text}`);
+  return text;
 }
 
-// An item of sum() as the module takes it: the text, and where the amount ends in it (-1 for an item
-// typed whole).
-function mealItemOf(item, i) {
+// A list of terms as one query of the library's own form, each term closed by ";"; a string is one already.
+function queryOf(terms) {
+  if (!Array.isArray(terms)) return checkText(terms, 'terms');
+  return terms.map((term, i) => {
+    checkText(term, `terms[${i}]`);
+    if (term.includes(';')) throw new RangeError(`terms[${i}] holds ";", which closes a term`);
+    return `${term};`;
+  }).join('');
+}
+
+function checkOptions(options, allowed) {
+  if (typeof options !== 'object' || options === null) throw new TypeError(`options must be an object, not ${options === null ? 'null' : typeof options}`);
+  for (const name of Object.keys(options)) {
+    if (!allowed.includes(name)) throw new TypeError(`unknown option '${name}': the options are ${allowed.join(', ')}`);
+  }
+  return options;
+}
+
+function checkChoice(value, what, choices) {
+  if (!Object.hasOwn(choices, value)) {
+    throw new RangeError(`${what} must be ${Object.keys(choices).map((c) => `'${c}'`).join(' or ')}, not ${typeof value === 'string' ? `'${value}'` : String(value)}`);
+  }
+  return choices[value];
+}
+
+// The options every search takes, checked, with their defaults.
+function searchOptions(options, extra = []) {
+  const { limit = Infinity, start = 0, from = 0, field = 'record', countTotal = true } =
+    checkOptions(options, ['limit', 'start', 'from', 'field', 'countTotal', ...extra]);
+  if (typeof countTotal !== 'boolean') throw new TypeError(`countTotal must be a boolean, not ${typeof countTotal}`);
+  return {
+    limit: toCount(limit, 'limit'),
+    start: toCount(start, 'start'),
+    from: toInt32(from, 'from'),
+    field: checkChoice(field, 'field', FIELDS),
+    flags: countTotal ? K.COUNT_TOTAL : 0,
+  };
+}
+
+function itemOf(item, i) {
   if (typeof item === 'string') return { text: item, amountUnits: -1 };
   if (typeof item !== 'object' || item === null) {
     throw new TypeError(`items[${i}] must be a string or { amount, food }, not ${item === null ? 'null' : typeof item}`);
@@ -93,78 +139,42 @@ function mealItemOf(item, i) {
   return { text: `${amount}${food}`, amountUnits: amount.length };
 }
 
-// Micro-units as a decimal, without trailing zeros, and the unit: "22.556391 ml", "150 g".
-function amountText({ microUnits, volume }) {
-  const fraction = String(microUnits % 1e6).padStart(6, '0').replace(/0+$/, '');
-  return `${Math.floor(microUnits / 1e6)}${fraction ? `.${fraction}` : ''} ${volume ? 'ml' : 'g'}`;
-}
-
-function checkText(text, what) {
-  if (typeof text !== 'string') throw new TypeError(`${what} must be a string, not ${typeof text}`);
-  return text;
-}
-
-// A list of terms as one query, each term closed by ";"; a string is a query already.
-function queryOf(terms) {
-  if (!Array.isArray(terms)) return checkText(terms, 'terms');
-  return terms.map((term, i) => {
-    checkText(term, `terms[${i}]`);
-    if (term.includes(';')) throw new RangeError(`terms[${i}] holds ";", which closes a term`);
-    return `${term};`;
-  }).join('');
-}
-
-function checkChoice(value, what, choices) {
-  if (!choices.includes(value)) {
-    throw new RangeError(`${what} must be ${choices.map((c) => `'${c}'`).join(' or ')}, not ${typeof value === 'string' ? `'${value}'` : String(value)}`);
-  }
-  return choices.indexOf(value);
-}
-
-// The options of search() and searchTerms(), checked, with their defaults (the first order given).
-function searchOptions(options, orders) {
-  if (typeof options !== 'object' || options === null) throw new TypeError(`options must be an object, not ${options === null ? 'null' : typeof options}`);
-  const { limit = Infinity, order = orders[0], from = 0, field = 'record' } = options;
-  if (typeof limit !== 'number') throw new TypeError(`limit must be a number, not ${typeof limit}`);
-  if (limit !== Infinity) checkWhole(limit, 'limit', Number.MAX_SAFE_INTEGER);
-  return { limit, order: checkChoice(order, 'order', orders), from: toInt32(from, 'from'), field: checkChoice(field, 'field', FIELDS) };
-}
-
-// The spans that fall within length units from at, cut to them and counted from at.
-function within(spans, at, length) {
-  const inside = [];
-  for (const [begin, end] of spans) {
-    const cut = [Math.max(begin, at) - at, Math.min(end, at + length) - at];
-    if (cut[0] < cut[1]) inside.push(Object.freeze(cut));
-  }
-  return Object.freeze(inside);
-}
-
 export class Kelvoran {
   #exports;
   #foods = [];
-  #fields = []; // per record index: where its category and name lie in its record
   #categories;
+  #foodCount;
+  // Areas in the module's memory, kept from call to call: the text passed in (grown to the longest so
+  // far), four words for what a call answers through a pointer, and the packed numbers of an answer.
+  #input = 0;
+  #inputUnits = 0;
+  #scratch;
+  #pack = 0;
+  #packInts = 0;
 
   constructor(token, exports) {
     if (token !== FROM_LOAD) {
       throw new TypeError('a Kelvoran comes from load(): use `const kelvoran = await load()`, not `new Kelvoran()`');
     }
-    this.#exports = exports;
-    const labels = [];
-    for (let category = 0; category < exports.KelvoranCategoryCount(); ++category) {
-      labels.push(Object.freeze({
-        label: this.#ascii(exports.KelvoranCategoryLabel(category)),
-        first: exports.KelvoranCategoryFirst(category),
-        last: exports.KelvoranCategoryLast(category),
-      }));
+    if (exports.KelvoranVersion() !== K.SEARCH_VERSION) {
+      throw new Error(`kelvoran.wasm has interface ${exports.KelvoranVersion()}, this package needs ${K.SEARCH_VERSION}`);
     }
-    this.#categories = Object.freeze(labels);
+    this.#exports = exports;
+    this.#scratch = this.#allocate(16);
+    this.#categories = this.#answer(exports.KelvoranCategories(this.#scratch), (answer) => {
+      const numbers = this.#packed(answer, K.LIST_CATEGORIES, [K.CATEGORY_FIRST, K.CATEGORY_LAST]);
+      return Object.freeze(Array.from({ length: numbers.length / 2 }, (_, i) => Object.freeze({
+        label: this.#text(answer, K.LIST_CATEGORIES, i, K.CATEGORY_LABEL),
+        first: numbers[2 * i],
+        last: numbers[2 * i + 1],
+      })));
+    });
+    this.#foodCount = exports.KelvoranFoodCount();
   }
 
   /** Number of records: indices run from 0 to foodCount - 1. */
   get foodCount() {
-    return this.#categories[this.#categories.length - 1].last + 1;
+    return this.#foodCount;
   }
 
   /** The food categories in table order, each a run of indices first..last. */
@@ -184,7 +194,7 @@ export class Kelvoran {
 
   /** The first record at or after start that contains text, letter case ignored; or null. */
   find(text, start = 0) {
-    const area = this.#pass(checkText(text, 'text'));
+    const area = this.#pass(checkText(text, 'text'), true);
     return this.#hit(this.#exports.FoodPickerText(area, toInt32(start, 'start')));
   }
 
@@ -193,7 +203,7 @@ export class Kelvoran {
    * one query in the library's own form, every term closed by ";" (text after the last is no term).
    */
   filter(terms, start = 0) {
-    const area = this.#pass(queryOf(terms));
+    const area = this.#pass(queryOf(terms), true);
     return this.#hit(this.#exports.FoodPickerFilter(area, toInt32(start, 'start')));
   }
 
@@ -211,28 +221,31 @@ export class Kelvoran {
     return foods;
   }
 
-  /**
-   * The records for what a person typed, best first (order 'rank'): word by word against the words
-   * of each food name and category, forgiving of word order, plurals, spacing and typos, then the
-   * records that contain the whole text. Order 'index' gives every record that contains text,
-   * forgiving of letter case, accents, compatibility forms and the kind of apostrophe, in table
-   * order. Each result is its record's Food with its rank and the stretches to highlight; the
-   * array's unknownWords are the words that no record holds.
-   */
+  /** The ranked search: the records for what a person typed, best first, with the notes on its words. */
   search(text, options = {}) {
-    const area = this.#pass(checkText(text, 'text'));
-    const { limit, order, from, field } = searchOptions(options, ORDERS);
-    const found = ORDERS[order] === 'rank'
-      ? this.#exports.KelvoranRankSearch(area, from, field)
-      : this.#exports.KelvoranPageSearch(area, 0, from, field);
-    return this.#results(found, limit);
+    const { limit, start, from, field, flags } = searchOptions(options);
+    const units = this.#pass(checkText(text, 'text'));
+    return this.#results(this.#exports.KelvoranSearch(this.#input, units, field, from, start, limit, flags, this.#scratch), 'text', start);
   }
 
-  /** Every record that holds every term, forgiving as search() in order 'index'; terms as for filter(). */
+  /** Every record that contains the whole text, forgiving of letter case, accents and apostrophes, in table order. */
+  searchContaining(text, options = {}) {
+    const { limit, start, from, field, flags } = searchOptions(options);
+    const units = this.#pass(checkText(text, 'text'));
+    return this.#results(this.#exports.KelvoranSearchContaining(this.#input, units, field, from, start, limit, flags, this.#scratch), 'text', start);
+  }
+
+  /**
+   * Every record that holds every term, forgiving as searchContaining(), in table order: a list of
+   * terms, or a query of ";"-closed terms read by grammar 'closed' (the default: text after the last
+   * ";" is refused) or 'pieces' (every ";"-separated piece is a term, trimmed, empty ones left out).
+   */
   searchTerms(terms, options = {}) {
-    const area = this.#pass(queryOf(terms));
-    const { limit, from, field } = searchOptions(options, ['index']);
-    return this.#results(this.#exports.KelvoranPageSearch(area, 1, from, field), limit);
+    const { grammar = 'closed', ...rest } = checkOptions(options, ['limit', 'start', 'from', 'field', 'countTotal', 'grammar']);
+    const policy = Array.isArray(terms) ? K.TERMS_CLOSED : checkChoice(grammar, 'grammar', GRAMMARS);
+    const { limit, start, from, field, flags } = searchOptions(rest);
+    const units = this.#pass(queryOf(terms));
+    return this.#results(this.#exports.KelvoranSearchTerms(this.#input, units, policy, field, from, start, limit, flags, this.#scratch), 'terms', start);
   }
 
   /**
@@ -241,124 +254,208 @@ export class Kelvoran {
    * or l. microUnits are millionths of a gram, or of a millilitre for a volume. Null for anything else.
    */
   amount(text) {
-    const address = this.#exports.KelvoranAmount(this.#pass(checkText(text, 'text')));
-    if (address === 0) return null;
-    const [microUnits, volume] = new BigUint64Array(this.#exports.memory.buffer, address, 2);
-    // At most 10^15: a number holds it exactly.
-    return Object.freeze({ microUnits: Number(microUnits), volume: volume === 1n });
+    const units = this.#pass(checkText(text, 'text'));
+    const problem = this.#exports.KelvoranAmountFor(-1, this.#input, units, this.#scratch);
+    return this.#answer(problem, (answer) => (problem === K.PROBLEM_NONE ? this.#item(answer, 0).amount : null), 'text');
   }
 
   /**
-   * The energy in amount for a figure per 100 g or 100 ml (a record's kcal or kJ), rounded half up.
-   * Whether the figure is of the amount's kind is portionFits()'s to say.
+   * An amount of food for the record at index, as `kelvoran get INDEX --amount` reads it: the amount,
+   * the same in the kind of the record's portion (converted at the food's density where it is of the
+   * other kind), its energy, or the problem that keeps it from having one.
    */
-  energyIn(amount, perHundred) {
-    checkAmount(amount);
-    const { microUnits } = amount;
-    checkWhole(microUnits, 'amount.microUnits', Number.MAX_SAFE_INTEGER);
-    checkWhole(perHundred, 'perHundred', UINT32_MAX);
-    // WebAssembly's 64-bit numbers reach JavaScript signed.
-    const energy = BigInt.asUintN(64, this.#exports.KelvoranAmountEnergy(BigInt(microUnits), perHundred));
-    if (energy === UINT64_MAX) throw new RangeError(`amount.microUnits ${microUnits} is no amount that amount() gives`);
-    return Number(energy); // exact to 2^53, far above what a record's figure gives
-  }
-
-  /** Whether a record's portion ("100g" or "100ml") is of the amount's kind, mass or volume. */
-  portionFits(amount, portion) {
-    checkAmount(amount);
-    return this.#exports.KelvoranPortionFits(this.#pass(checkText(portion, 'portion')), amount.volume ? 1 : 0) === 1;
+  amountFor(index, text) {
+    const units = this.#pass(checkText(text, 'text'));
+    const problem = this.#exports.KelvoranAmountFor(toInt32(index, 'index'), this.#input, units, this.#scratch);
+    return this.#answer(problem, (answer) => this.#item(answer, 0), 'text');
   }
 
   /**
    * A meal's energy: each item is a text as the kelvoran command takes it ("150g apple pie", "apple pie
-   * 150g", "2l 1043") or { amount: '150g', food: 'apple pie' | 827 }. A food given as text takes the
-   * ranked search's first answer, a number is an index. Each item's energy is rounded half up; the
-   * total is the exact sum of the items, rounded once. Items that cannot be summed stay in the answer
-   * with their problem and a message naming it, and count as missing.
+   * 150g", "2l 1043") or { amount: '150g', food: 'apple pie' | 827 }. Each item's energy is rounded half
+   * up; the total is the exact sum of the items, rounded once.
    */
   sum(items) {
     if (!Array.isArray(items)) throw new TypeError(`items must be an array, not ${items === null ? 'null' : typeof items}`);
+    const given = items.map(itemOf); // every item checked before the meal starts
     const exports = this.#exports;
-    const given = items.map(mealItemOf); // every item checked before the meal starts
-    exports.KelvoranMealStart();
-    const summed = given.map(({ text, amountUnits }) => this.#mealItem(exports.KelvoranPageMealAdd(this.#pass(text), amountUnits)));
-    const [kcal, kJ, , missing] = new BigUint64Array(exports.memory.buffer, exports.KelvoranMealSum(), 4);
-    return Object.freeze({
-      items: Object.freeze(summed),
-      total: Object.freeze({ kcal: Number(kcal), kJ: Number(kJ) }),
-      missing: Number(missing),
-      complete: missing === 0n,
+    return this.#answer(exports.KelvoranMealNew(this.#scratch), (meal) => {
+      given.forEach(({ text, amountUnits }, i) => {
+        const units = this.#pass(text);
+        const code = exports.KelvoranMealAdd(meal, this.#input, units, amountUnits);
+        if (code < 0) throw this.#refusal(code, `items[${i}]`);
+      });
+      const summary = (field) => this.#number(meal, K.LIST_SUMMARY, 0, field);
+      const missing = summary(K.SUMMARY_MISSING);
+      return Object.freeze({
+        items: Object.freeze(given.map((_, i) => this.#item(meal, i))),
+        total: Object.freeze({ kcal: summary(K.SUMMARY_KCAL), kJ: summary(K.SUMMARY_KJ) }),
+        missing,
+        complete: missing === 0,
+      });
     });
   }
 
-  // The item that KelvoranPageMealAdd read, from the figures at address and the item's texts.
-  #mealItem(address) {
-    const exports = this.#exports;
-    const raw = new BigInt64Array(exports.memory.buffer, address, 9);
-    // Each at most 10^15 but the index, which is -1 for none: numbers hold them exactly.
-    const [position, index, microUnits, volume, convertedUnits, convertedVolume, gramsPerLitre, kcal, kJ] = Array.from(raw, Number);
-    const [amountTyped, foodTyped, message] = [0, 1, 2].map((which) => this.#wide(exports.KelvoranMealItemText(which), Infinity));
-    const problem = this.#ascii(exports.KelvoranMealItemProblem()) || null;
-    const amount = microUnits === 0 ? null : Object.freeze({ microUnits, volume: volume === 1 });
-    let converted = null;
-    if (gramsPerLitre !== 0) {
-      const to = Object.freeze({ microUnits: convertedUnits, volume: convertedVolume === 1 });
-      const density = `${gramsPerLitre / 1000} g/ml`;
-      converted = Object.freeze({ amount: to, gramsPerLitre, note: `${amountText(to)} at ${density}` });
+  // The answer a call made (its handle in the scratch area) read by read, then freed; a refusal thrown.
+  #answer(code, read, what = 'text') {
+    if (code < 0) throw this.#refusal(code, what);
+    const answer = new Uint32Array(this.#exports.memory.buffer, this.#scratch, 1)[0];
+    try {
+      return read(answer);
+    } finally {
+      this.#exports.KelvoranAnswerFree(answer);
     }
+  }
+
+  #refusal(code, what) {
+    if (code === K.ERROR_TEXT) {
+      const message = this.#allocate(2 * 160);
+      try {
+        this.#exports.KelvoranCheckText(this.#input, this.#inputText.length, message, 160, 0);
+        return new RangeError(`${what} ${this.#wide(message, 160)}`);
+      } finally {
+        this.#exports.KelvoranBufferFree(message);
+      }
+    }
+    if (code === K.ERROR_UNCLOSED_TERM) return new RangeError(`${what} ends in text that no ";" closes (close it, or use grammar 'pieces')`);
+    if (code === K.ERROR_MEMORY) return new RangeError('the module\'s memory ran out');
+    return new Error(`kelvoran.wasm refused the call (${K.ERROR_NAMES[code] ?? code})`);
+  }
+
+  #results(code, what, start) {
+    return this.#answer(code, (answer) => {
+      const numbers = this.#packed(answer, K.LIST_ROWS, ROW_FIELDS);
+      const rows = [];
+      for (let at = 0; at < numbers.length;) {
+        const food = this.#food(numbers[at]);
+        const containsOnly = numbers[at + 1] === 1;
+        at += 2;
+        const [spans, category, name] = [0, 1, 2].map(() => {
+          const count = numbers[at];
+          const pairs = [];
+          for (let j = at + 1; j < at + 1 + count; j += 2) pairs.push(Object.freeze([numbers[j], numbers[j + 1]]));
+          at += 1 + count;
+          return Object.freeze(pairs);
+        });
+        rows.push(Object.freeze({ ...food, rank: start + rows.length + 1, containsOnly, spans, highlights: Object.freeze({ category, food: name }) }));
+      }
+      const codes = [];
+      const words = Array.from({ length: this.#exports.KelvoranAnswerCount(answer, K.LIST_WORDS) }, (_, i) => {
+        codes.push(this.#number(answer, K.LIST_WORDS, i, K.WORD_MATCH));
+        return Object.freeze({
+          typed: this.#text(answer, K.LIST_WORDS, i, K.WORD_TYPED),
+          match: K.MATCH_NAMES[codes[i]],
+          readAs: this.#text(answer, K.LIST_WORDS, i, K.WORD_READ_AS),
+        });
+      });
+      const unknownWords = Array.from({ length: this.#exports.KelvoranAnswerCount(answer, K.LIST_UNKNOWN_WORDS) },
+        (_, i) => this.#text(answer, K.LIST_UNKNOWN_WORDS, i, K.WORD_TYPED));
+      const total = this.#number(answer, K.LIST_SUMMARY, 0, K.SUMMARY_TOTAL);
+      return Object.freeze({
+        rows: Object.freeze(rows),
+        total: total < 0 ? null : total,
+        words: Object.freeze(words),
+        unknownWords: Object.freeze(unknownWords),
+        corrections: Object.freeze(words.filter((_, i) => CORRECTED.has(codes[i]))),
+      });
+    }, what);
+  }
+
+  // A meal's item, or an amount's, as the interface gives it.
+  #item(answer, i) {
+    const number = (field) => this.#number(answer, K.LIST_ITEMS, i, field);
+    const text = (field) => this.#text(answer, K.LIST_ITEMS, i, field);
+    const problem = number(K.ITEM_PROBLEM);
+    const micro = number(K.ITEM_AMOUNT);
+    const gramsPerLitre = number(K.ITEM_GRAMS_PER_LITRE);
+    const index = number(K.ITEM_INDEX);
+    const amount = micro === 0 ? null : Object.freeze({ microUnits: micro, volume: number(K.ITEM_VOLUME) === 1, text: text(K.ITEM_AMOUNT_TEXT) });
+    const converted = gramsPerLitre === 0 ? null : Object.freeze({
+      amount: Object.freeze({ microUnits: number(K.ITEM_RECORD_AMOUNT), volume: number(K.ITEM_RECORD_VOLUME) === 1, text: text(K.ITEM_RECORD_AMOUNT_TEXT) }),
+      gramsPerLitre,
+      density: text(K.ITEM_DENSITY_TEXT),
+      note: text(K.ITEM_CONVERTED_NOTE),
+    });
     return Object.freeze({
-      position,
-      amountText: amountTyped,
-      foodText: foodTyped,
+      position: number(K.ITEM_POSITION),
+      amountText: text(K.ITEM_AMOUNT_TYPED),
+      foodText: text(K.ITEM_FOOD_TYPED),
       amount,
       food: index < 0 ? null : this.#food(index),
       converted,
-      kcal: problem ? null : kcal,
-      kJ: problem ? null : kJ,
-      problem,
-      message,
+      kcal: problem === K.PROBLEM_NONE ? number(K.ITEM_KCAL) : null,
+      kJ: problem === K.PROBLEM_NONE ? number(K.ITEM_KJ) : null,
+      problem: problem === K.PROBLEM_NONE ? null : K.PROBLEM_NAMES[problem],
+      message: text(K.ITEM_MESSAGE),
     });
   }
 
-  // The first limit records of the latest search, as results.
-  #results(found, limit) {
+  #number(answer, list, item, field) {
+    const code = this.#exports.KelvoranAnswerNumber(answer, list, item, field, this.#scratch + 8);
+    if (code < 0) throw this.#refusal(code, 'field');
+    // At most 10^15 but where -1 says none: a number holds each exactly.
+    return Number(new BigInt64Array(this.#exports.memory.buffer, this.#scratch + 8, 1)[0]);
+  }
+
+  #text(answer, list, item, field) {
     const exports = this.#exports;
-    // Reading spans may grow the memory, which detaches earlier views of it: the indices are copied.
-    const indices = new Int32Array(exports.memory.buffer, exports.KelvoranFoundIndices(), Math.min(found, limit)).slice();
-    let heap = new Int32Array(exports.memory.buffer);
-    const results = Array.from(indices, (index, i) => {
-      const food = this.#food(index);
-      const at = exports.KelvoranFoundSpans(i) / 4;
-      if (heap.buffer !== exports.memory.buffer) heap = new Int32Array(exports.memory.buffer);
-      const spans = [];
-      for (let j = at + 1; j < at + 1 + 2 * heap[at]; j += 2) {
-        if (heap[j] < heap[j + 1]) spans.push(Object.freeze([heap[j], heap[j + 1]]));
-      }
-      spans.sort((a, b) => a[0] - b[0] || a[1] - b[1]);
-      const { categoryLength, nameAt, nameLength } = this.#fields[index];
-      return Object.freeze({
-        ...food,
-        rank: i + 1,
-        spans: Object.freeze(spans),
-        highlights: Object.freeze({ category: within(spans, 0, categoryLength), food: within(spans, nameAt, nameLength) }),
-      });
-    });
-    const unknown = this.#wide(exports.KelvoranFoundUnknownWords(), Infinity);
-    Object.defineProperty(results, 'unknownWords', { value: Object.freeze(unknown === '' ? [] : unknown.slice(0, -1).split('\n')) });
-    return results;
+    const needed = exports.KelvoranAnswerText(answer, list, item, field, 0, 0);
+    if (needed < 0) throw this.#refusal(needed, 'field');
+    const out = this.#allocate(2 * (needed + 1));
+    try {
+      exports.KelvoranAnswerText(answer, list, item, field, out, needed + 1);
+      return this.#wide(out, needed + 1);
+    } finally {
+      exports.KelvoranBufferFree(out);
+    }
   }
 
-  // Copies text into the module's input area; gives the area's address.
-  #pass(text) {
-    const area = this.#exports.KelvoranInputArea(text.length);
-    if (area === 0) throw new RangeError(`a text of ${text.length} code units is more than the module's memory holds`);
-    const units = new Uint16Array(this.#exports.memory.buffer, area, text.length + 1);
+  // The numbers of every item of list, packed by the interface in one call (two when the area grows).
+  #packed(answer, list, fields) {
+    const exports = this.#exports;
+    const wanted = this.#allocate(4 * fields.length);
+    try {
+      new Int32Array(exports.memory.buffer, wanted, fields.length).set(fields);
+      let needed = exports.KelvoranAnswerPack(answer, list, wanted, fields.length, this.#pack, this.#packInts);
+      if (needed > this.#packInts) {
+        exports.KelvoranBufferFree(this.#pack);
+        this.#packInts = 0;
+        this.#pack = this.#allocate(4 * needed);
+        this.#packInts = needed;
+        needed = exports.KelvoranAnswerPack(answer, list, wanted, fields.length, this.#pack, this.#packInts);
+      }
+      if (needed < 0) throw this.#refusal(needed, 'field');
+      return new Int32Array(exports.memory.buffer, this.#pack, needed).slice();
+    } finally {
+      exports.KelvoranBufferFree(wanted);
+    }
+  }
+
+  #allocate(bytes) {
+    const address = this.#exports.KelvoranBufferNew(bytes);
+    if (address === 0) throw new RangeError(`${bytes} bytes are more than the module's memory holds`);
+    return address;
+  }
+
+  #inputText = '';
+
+  // Copies text into the module's input area: gives its units, or for a lookup (terminated) the area.
+  #pass(text, terminated = false) {
+    if (text.length + 1 > this.#inputUnits) {
+      // The old text is not needed: a fresh area, not a copy of the old one.
+      this.#exports.KelvoranBufferFree(this.#input);
+      this.#inputUnits = 0;
+      this.#input = this.#allocate(2 * (text.length + 1));
+      this.#inputUnits = text.length + 1;
+    }
+    const units = new Uint16Array(this.#exports.memory.buffer, this.#input, text.length + 1);
     for (let i = 0; i < text.length; ++i) {
       const unit = text.charCodeAt(i);
-      units[i] = unit === NUL ? NO_RECORD_CHARACTER : unit;
+      units[i] = terminated && unit === NUL ? NO_RECORD_CHARACTER : unit;
     }
     units[text.length] = 0;
-    return area;
+    this.#inputText = text;
+    return terminated ? this.#input : text.length;
   }
 
   // The text at address, up to its terminator or most units.
@@ -373,11 +470,6 @@ export class Kelvoran {
     return out;
   }
 
-  #ascii(address) {
-    const bytes = new Uint8Array(this.#exports.memory.buffer, address);
-    return String.fromCharCode(...bytes.subarray(0, bytes.indexOf(0)));
-  }
-
   #hit(answer) {
     const text = this.#wide(answer);
     if (text === NOT_FOUND) return null;
@@ -385,25 +477,32 @@ export class Kelvoran {
     return this.#food(Number(text.slice(0, text.indexOf('-'))));
   }
 
-  // The record at index with its fields, made once per record; null out of range.
+  // The record at index with its fields as the interface splits it, made once per record; null out of range.
   #food(index) {
     if (this.#foods[index]) return this.#foods[index];
-    const address = this.#exports.KelvoranPageRecordFields(index);
-    if (address === 0) return null;
-    const [categoryLength, nameAt, nameLength, portionAt, portionLength, kcal, kJ] =
-      new Int32Array(this.#exports.memory.buffer, address, 7);
-    const record = this.#wide(this.#exports.FoodPicker(index));
+    const exports = this.#exports;
+    if (exports.KelvoranRecordFields(index, this.#scratch, 0) < 0) return null;
+    const parts = this.#allocate(4 * K.RECORD_PARTS);
+    let fields;
+    try {
+      exports.KelvoranRecordFields(index, parts, K.RECORD_PARTS);
+      fields = new Int32Array(exports.memory.buffer, parts, K.RECORD_PARTS).slice();
+    } finally {
+      exports.KelvoranBufferFree(parts);
+    }
+    const record = this.#wide(exports.FoodPicker(index));
+    const nameAt = fields[K.RECORD_NAME_BEGIN];
+    const portionAt = fields[K.RECORD_PORTION_BEGIN];
     const food = Object.freeze({
       index,
-      category: record.slice(0, categoryLength),
-      food: record.slice(nameAt, nameAt + nameLength),
-      portion: record.slice(portionAt, portionAt + portionLength),
-      kcal,
-      kJ,
+      category: record.slice(0, fields[K.RECORD_CATEGORY_LENGTH]),
+      food: record.slice(nameAt, nameAt + fields[K.RECORD_NAME_LENGTH]),
+      portion: record.slice(portionAt, portionAt + fields[K.RECORD_PORTION_LENGTH]),
+      kcal: fields[K.RECORD_KCAL],
+      kJ: fields[K.RECORD_KJ],
       record,
     });
     this.#foods[index] = food;
-    this.#fields[index] = { categoryLength, nameAt, nameLength };
     return food;
   }
 }

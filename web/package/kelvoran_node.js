@@ -3,24 +3,26 @@ import { readFile } from 'node:fs/promises';
 import { resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { isModuleOrBytes, start } from './kelvoran_core.js';
+import { Kelvoran, checkSource, isModuleOrBytes, start } from './kelvoran_core.js';
 
-export { Kelvoran } from './kelvoran_core.js';
+export { Kelvoran };
 
 // A string is a file: or http(s) address, or else a path relative to the current directory.
 function addressOf(source) {
   if (source instanceof URL) return source;
-  const text = String(source);
-  if (/^(file|https?):/i.test(text)) return new URL(text);
-  return pathToFileURL(resolve(text));
+  if (/^(file|https?):/i.test(source)) return new URL(source);
+  return pathToFileURL(resolve(source));
 }
 
 /**
  * Loads the module: by default kelvoran.wasm beside this file; a file: or http(s) URL; a string
  * path relative to the current directory; or the module's bytes or compiled module.
  */
-export function load(source = new URL('./kelvoran.wasm', import.meta.url)) {
+export async function load(source = new URL('./kelvoran.wasm', import.meta.url)) {
+  checkSource(source);
   if (isModuleOrBytes(source)) return start(source);
   const address = addressOf(source);
   return start(address.protocol === 'file:' ? readFile(address) : fetch(address));
 }
+
+export default { load, Kelvoran };

@@ -98,11 +98,18 @@ function searchFoods({ text, allTerms, exactly, range }) {
   const inRange = (foods) => foods.filter((food) => food.index <= range.last);
   if (allTerms) {
     const terms = termsOf(text);
-    return { foods: inRange(exactly ? kelvoran.filterAll(terms, range.first) : kelvoran.searchTerms(terms, { from: range.first })), unknownWords: [] };
+    return { foods: inRange(exactly ? kelvoran.filterAll(terms, range.first) : kelvoran.searchTerms(terms, { from: range.first }).rows), unknownWords: [] };
   }
   if (exactly) return { foods: inRange(kelvoran.findAll(text, range.first)), unknownWords: [] };
-  const found = kelvoran.search(text, { from: range.first });
-  return { foods: inRange(found), unknownWords: found.unknownWords };
+  let found;
+  try {
+    found = kelvoran.search(text, { from: range.first });
+  } catch (error) {
+    // A text the module refuses (a lone surrogate, a NUL) finds nothing, as the command finds nothing.
+    if (error instanceof RangeError) return { foods: [], unknownWords: [] };
+    throw error;
+  }
+  return { foods: inRange(found.rows), unknownWords: found.unknownWords };
 }
 
 // Whether two results draw the same row: the same record with the same words marked.
@@ -197,10 +204,11 @@ function row(food) {
   narrowKj.textContent = `${food.kJ} kJ`;
   kj.textContent = String(food.kJ);
   if (forAmount) {
-    // As the command does: a figure only where the portion is of the amount's kind, mass or volume.
-    if (forAmount.fits(food.portion)) {
-      const energyKj = String(kelvoran.energyIn(forAmount.measure, food.kJ));
-      amountKcal.firstChild.textContent = String(kelvoran.energyIn(forAmount.measure, food.kcal));
+    // As the command does: converted at the food's density where the amount is of the other kind.
+    const energy = forAmount.energyOf(food);
+    if (energy) {
+      const energyKj = String(energy.kJ);
+      amountKcal.firstChild.textContent = String(energy.kcal);
       amountKcal.lastChild.textContent = `${energyKj} kJ`;
       amountKj.textContent = energyKj;
     } else {
@@ -285,9 +293,8 @@ function showOptionsSummary(forAmount) {
 function describeFood(food, forAmount) {
   let text = `${food.food} (${food.category}): ${food.kcal} kcal, ${food.kJ} kJ per ${food.portion.slice(0, 3)} ${food.portion.slice(3)}`;
   if (forAmount?.measure) {
-    text += forAmount.fits(food.portion)
-      ? `; ${kelvoran.energyIn(forAmount.measure, food.kcal)} kcal, ${kelvoran.energyIn(forAmount.measure, food.kJ)} kJ in ${forAmount.text}`
-      : `; no figure for ${forAmount.text}`;
+    const energy = forAmount.energyOf(food);
+    text += energy ? `; ${energy.kcal} kcal, ${energy.kJ} kJ in ${forAmount.text}` : `; no figure for ${forAmount.text}`;
   }
   return text;
 }
@@ -301,14 +308,22 @@ function refresh({ typing = false } = {}) {
   showUnitOf(forAmount);
   const usable = forAmount?.measure ? forAmount : null;
   if (usable) {
-    const fitting = new Map(); // one question to the module per kind of portion
-    usable.fits = (portion) => fitting.get(portion) ?? fitting.set(portion, kelvoran.portionFits(usable.measure, portion)).get(portion);
+    const energies = new Map(); // one question to the module per record drawn
+    usable.energyOf = (food) => {
+      if (!energies.has(food.index)) {
+        const read = kelvoran.amountFor(food.index, usable.text);
+        energies.set(food.index, read.problem ? null : read);
+      }
+      return energies.get(food.index);
+    };
   }
   let note = forAmount?.problem ?? '';
   if (usable) {
     setText($('amount-head-kcal'), `in ${usable.text}`);
     setText($('amount-head-kj'), `in ${usable.text}`);
-    const other = foods.find((food) => !usable.fits(food.portion))?.portion;
+    // Foods given per the amount's own kind always have a figure: only the others are asked.
+    const ownKind = usable.measure.volume ? '100ml' : '100g';
+    const other = foods.find((food) => food.portion !== ownKind && !usable.energyOf(food))?.portion;
     if (other) note = `Foods given per ${other.slice(0, 3)} ${other.slice(3)} show no figure for ${usable.measure.volume ? 'a volume' : 'a mass'}.`;
   }
   setText(amountNote, note);
@@ -856,7 +871,7 @@ function amountInput(itemId) {
 
 function addToPlate(food) {
   const box = amount();
-  const fits = box?.measure && kelvoran.portionFits(box.measure, food.portion);
+  const fits = box?.measure && kelvoran.amountFor(food.index, box.text).problem === null;
   const item = { id: newId(), index: food.index, amount: fits ? box.text : `${food.portion.match(/^\d+/)[0]} ${portionUnit(food)}` };
   let meal = meals.find((candidate) => candidate.id === targetMealId);
   if (!meal) {

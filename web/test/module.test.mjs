@@ -9,14 +9,26 @@ import { resolve } from 'node:path';
 import { foodFacts, mainExamples, mealTable, nativeAnswers, packageDir, queryTable } from './native.mjs';
 
 const { load } = await import(pathToFileURL(resolve(packageDir, 'kelvoran_node.js')).href);
+const { MATCH_NAMES } = await import(pathToFileURL(resolve(packageDir, 'kelvoran_interface.js')).href);
 const kelvoran = await load();
+const matchCode = Object.fromEntries(Object.entries(MATCH_NAMES).map(([code, name]) => [name, Number(code)]));
 
-// A search's answer as nativeAnswers() gives it.
-const searchAnswer = (results) => ({
-  indices: results.map((result) => result.index),
-  spans: results.map((result) => result.spans),
-  unknownWords: results.unknownWords,
-});
+// A search's answer as nativeAnswers() gives it, every row, span and note; a refusal as a refusal.
+const searchAnswer = (search) => {
+  let results;
+  try {
+    results = search();
+  } catch (error) {
+    if (error instanceof RangeError) return { refused: true };
+    throw error;
+  }
+  return {
+    indices: results.rows.map((result) => result.index),
+    spans: results.rows.map((result) => result.spans),
+    unknownWords: results.unknownWords,
+    words: results.words.map(({ typed, match, readAs }) => ({ typed, match: matchCode[match], readAs })),
+  };
+};
 
 // The module's answer in the library's own form, from what the JS module gives; for a search its
 // results, in nativeAnswers()'s form.
@@ -26,9 +38,9 @@ function answerOf({ kind, text, start }) {
     case 'get': return kelvoran.get(start)?.record ?? 'Out of range';
     case 'find': { const food = kelvoran.find(text, start); return food ? `${food.index}-${food.record}` : 'NOT FOUND!'; }
     case 'filter': { const food = kelvoran.filter(text, start); return food ? `${food.index}-${food.record}` : 'NOT FOUND!'; }
-    case 'search': return searchAnswer(kelvoran.search(text, { order: 'index', from: start, field }));
-    case 'search-terms': return searchAnswer(kelvoran.searchTerms(text, { from: start, field }));
-    case 'rank': return searchAnswer(kelvoran.search(text, { from: start, field }));
+    case 'search': return searchAnswer(() => kelvoran.searchContaining(text, { from: start, field }));
+    case 'search-terms': return searchAnswer(() => kelvoran.searchTerms(text, { from: start, field }));
+    case 'rank': return searchAnswer(() => kelvoran.search(text, { from: start, field }));
   }
   throw new Error(`unknown kind ${kind}`);
 }
@@ -59,9 +71,14 @@ test('the query table: search() answers as the native ranked search, its first f
   compare(rows.flatMap(({ query }) => ['rank', 'rank:name', 'rank:category'].map((kind) => ({ kind, start: 0, text: query }))));
   const native = nativeAnswers(rows.map(({ query }) => ({ kind: 'rank', start: 0, text: query })));
   rows.forEach(({ query }, i) => {
-    const firstFive = kelvoran.search(query, { limit: 5 });
-    assert.deepEqual(firstFive.map((result) => result.index), native[i].indices.slice(0, 5), query);
+    const firstFive = kelvoran.search(query, { limit: 5, countTotal: false });
+    assert.deepEqual(firstFive.rows.map((result) => result.index), native[i].indices.slice(0, 5), query);
     assert.deepEqual(firstFive.unknownWords, native[i].unknownWords, query);
+    assert.equal(firstFive.total, null, query);
+    // A window of the same answer: rows 3 to 5, ranked 3 to 5.
+    const window = kelvoran.search(query, { start: 2, limit: 3 });
+    assert.deepEqual(window.rows.map((result) => [result.index, result.rank]), native[i].indices.slice(2, 5).map((index, j) => [index, j + 3]), query);
+    assert.equal(window.total, native[i].indices.length, query);
   });
 });
 
@@ -134,73 +151,82 @@ test('seeded random texts, queries, starts and fields: the module answers as the
   compare(randomCases(14, 6000));
 });
 
-test('ranked search: the best match first, every forgiving answer kept, ranks, highlights and unknown words', () => {
-  const apple = kelvoran.search('apple');
+test('ranked search: the best match first, every forgiving answer kept, ranks, highlights and notes', () => {
+  const apple = kelvoran.search('apple').rows;
   assert.deepEqual([apple[0].food, apple[0].category, apple[0].rank], ['Apples', 'Fruits', 1]);
   assert.deepEqual(apple.map((result) => result.rank), apple.map((_, i) => i + 1));
   assert.deepEqual(apple[0].highlights, { category: [], food: [[0, 6]] });
-  const listed = kelvoran.search('apple', { order: 'index' });
-  assert.deepEqual(listed.map((r) => r.index), [...listed.map((r) => r.index)].sort((a, b) => a - b), 'order index: table order');
+  const listed = kelvoran.searchContaining('apple').rows;
+  assert.deepEqual(listed.map((r) => r.index), [...listed.map((r) => r.index)].sort((a, b) => a - b), 'containing: table order');
   assert.deepEqual(new Set(apple.map((r) => r.index)), new Set(listed.map((r) => r.index)));
-  assert.equal(kelvoran.search('bannana')[0].food, 'Bananas', 'a typo');
-  const pie = kelvoran.search('mcdonalds apple pie')[0];
+  const typo = kelvoran.search('bannana');
+  assert.equal(typo.rows[0].food, 'Bananas', 'a typo');
+  assert.deepEqual(typo.corrections, [{ typed: 'bannana', match: 'typo', readAs: 'banana' }]);
+  const pie = kelvoran.search('mcdonalds apple pie').rows[0];
   assert.equal(pie.food, 'McDonald’s Apple Pie');
   assert.deepEqual(pie.spans.map(([begin, end]) => pie.record.slice(begin, end)), ['McDonald’s', 'Apple', 'Pie']);
   // A category word is highlighted in the category, counted from its start.
-  const cheese = kelvoran.search('jalapeno cream cheese')[0];
+  const cheese = kelvoran.search('jalapeno cream cheese').rows[0];
   assert.deepEqual(cheese.highlights.category.map(([b, e]) => cheese.category.slice(b, e)).join(' '), 'Cream Cheese');
   assert.deepEqual(cheese.highlights.food.map(([b, e]) => cheese.food.slice(b, e)), ['Jalapeno']);
   assert.deepEqual(kelvoran.search('apple zzq qqxv').unknownWords, ['zzq', 'qqxv']);
-  assert.deepEqual([apple.unknownWords, listed.unknownWords, kelvoran.searchTerms('zzq;').unknownWords], [[], [], []]);
-  assert.deepEqual(Object.keys(kelvoran.search('zzq')), [], 'unknownWords is no element');
+  assert.deepEqual([kelvoran.search('apple').unknownWords, kelvoran.searchContaining('apple').unknownWords, kelvoran.searchTerms('zzq;').unknownWords], [[], [], []]);
+  // The notes stay with the rows whatever is made of them.
+  const shape = kelvoran.search('zzq');
+  assert.deepEqual(Object.keys(shape), ['rows', 'total', 'words', 'unknownWords', 'corrections']);
   // limit cuts the same answer; from keeps the records at or after it; an empty text is every record.
-  assert.deepEqual(kelvoran.search('apple', { limit: 3 }).map((r) => r.index), apple.slice(0, 3).map((r) => r.index));
-  assert.deepEqual(kelvoran.search('apple', { limit: 0 }), []);
-  assert.ok(kelvoran.search('apple', { from: 800 }).every((r) => r.index >= 800));
-  assert.deepEqual(kelvoran.search('').map((r) => r.index), Array.from({ length: kelvoran.foodCount }, (_, i) => i));
-  assert.equal(kelvoran.searchTerms(['apple', 'juice'], { limit: 2 }).length, 2);
+  assert.deepEqual(kelvoran.search('apple', { limit: 3 }).rows.map((r) => r.index), apple.slice(0, 3).map((r) => r.index));
+  assert.deepEqual(kelvoran.search('apple', { limit: 0 }).rows, []);
+  assert.equal(kelvoran.search('apple', { limit: 0 }).total, apple.length);
+  assert.ok(kelvoran.search('apple', { from: 800 }).rows.every((r) => r.index >= 800));
+  assert.deepEqual(kelvoran.search('').rows.map((r) => r.index), Array.from({ length: kelvoran.foodCount }, (_, i) => i));
+  assert.equal(kelvoran.searchTerms(['apple', 'juice'], { limit: 2 }).rows.length, 2);
 });
 
 test('search options: a wrong one is refused, naming it', () => {
   const refused = [
-    [{ order: 'best' }, RangeError, /order must be 'rank' or 'index', not 'best'/],
+    [{ order: 'index' }, TypeError, /unknown option 'order'/], [{ fuzzy: 0.2 }, TypeError, /unknown option 'fuzzy'/],
     [{ field: 'title' }, RangeError, /field must be 'record' or 'name' or 'category'/],
     [{ limit: -1 }, RangeError, /limit/], [{ limit: 1.5 }, RangeError, /limit/], [{ limit: '5' }, TypeError, /limit/],
-    [{ from: NaN }, TypeError, /from/], [{ from: '3' }, TypeError, /from/],
+    [{ from: NaN }, TypeError, /from/], [{ from: '3' }, TypeError, /from/], [{ start: -1 }, RangeError, /start/],
+    [{ countTotal: 1 }, TypeError, /countTotal/],
     [null, TypeError, /options/], [5, TypeError, /options/],
   ];
   for (const [options, type, message] of refused) {
     assert.throws(() => kelvoran.search('apple', options), (error) => error instanceof type && message.test(error.message), JSON.stringify(options));
   }
-  assert.throws(() => kelvoran.searchTerms('apple;', { order: 'rank' }), RangeError, 'terms keep table order');
-  assert.equal(kelvoran.search('apple', { limit: Infinity, from: -1e12 }).length, kelvoran.search('apple').length);
+  assert.throws(() => kelvoran.searchTerms('apple;', { grammar: 'loose' }), RangeError, 'a grammar of its own');
+  assert.throws(() => kelvoran.searchTerms('apple;pie'), /ends in text that no ";" closes/, 'a tail is refused, not dropped');
+  assert.deepEqual(kelvoran.searchTerms(' apple ;; pie', { grammar: 'pieces' }).rows.map((r) => r.index),
+    kelvoran.searchTerms(['apple', 'pie']).rows.map((r) => r.index), 'the page\'s pieces');
+  assert.equal(kelvoran.search('apple', { limit: Infinity, from: -1e12 }).rows.length, kelvoran.search('apple').rows.length);
 });
 
 test('search in either order holds every exact answer, and rosti, RÖSTI and mcdonald\'s find their records', () => {
-  for (const order of ['rank', 'index']) {
+  for (const verb of ['search', 'searchContaining']) {
     for (const text of ['apple', 'Pig’s', 'RÖSTI', 'juice', '100ml', 'e']) {
-      const forgiving = new Set(kelvoran.search(text, { order }).map((food) => food.index));
-      for (const food of kelvoran.findAll(text)) assert.ok(forgiving.has(food.index), `${order} ${text}: ${food.record}`);
+      const forgiving = new Set(kelvoran[verb](text).rows.map((food) => food.index));
+      for (const food of kelvoran.findAll(text)) assert.ok(forgiving.has(food.index), `${verb} ${text}: ${food.record}`);
     }
     for (const text of ['rosti', 'RÖSTI', 'Ro\u0308sti', 'ｒｏｓｔｉ']) {
-      assert.ok(kelvoran.search(text, { order }).some((food) => food.food === 'Rösti'), `${order} ${text}`);
+      assert.ok(kelvoran[verb](text).rows.some((food) => food.food === 'Rösti'), `${verb} ${text}`);
     }
   }
-  assert.ok(kelvoran.search("mcdonald's apple").some((food) => food.food === 'McDonald’s Apple Pie'));
-  assert.deepEqual(kelvoran.searchTerms(['pate', 'spread']).map((f) => f.index), kelvoran.searchTerms('pate;spread;').map((f) => f.index));
+  assert.ok(kelvoran.search("mcdonald's apple").rows.some((food) => food.food === 'McDonald’s Apple Pie'));
+  assert.deepEqual(kelvoran.searchTerms(['pate', 'spread']).rows.map((f) => f.index), kelvoran.searchTerms('pate;spread;').rows.map((f) => f.index));
 });
 
 test('bad input: a defined answer for every kind, the caller told of wrong types', () => {
   const megabyte = 'x'.repeat(1 << 20);
   const cases = [
     ['a 1 MB text', () => kelvoran.find(megabyte), null],
-    ['a 1 MB search', () => kelvoran.search(megabyte).length, 0],
-    ['a 1 MB forgiving search', () => kelvoran.search(megabyte, { order: 'index' }).length, 0],
-    ['100,000 words', () => kelvoran.search('apple '.repeat(100000))[0].food, 'Apples'],
+    ['a 1 MB search', () => kelvoran.search(megabyte).rows.length, 0],
+    ['a 1 MB forgiving search', () => kelvoran.searchContaining(megabyte).rows.length, 0],
+    ['100,000 words', () => kelvoran.search('apple '.repeat(100000)).rows[0].food, 'Apples'],
     ['a 1 MB query of empty terms', () => kelvoran.filter(';'.repeat(1 << 20))?.index, 0],
-    ['control characters', () => kelvoran.search('\u0001\u0007\u001b[2J').length, 0],
+    ['control characters', () => kelvoran.search('\u0001\u0007\u001b[2J').rows.length, 0],
     ['an emoji', () => kelvoran.find('🍎'), null],
-    ['a lone surrogate', () => kelvoran.search('\ud800').length, 0],
+    ['a lone surrogate, as the lookups take it', () => kelvoran.find('\ud800'), null],
     ['U+0000 is a character no record holds', () => kelvoran.find('apple\u0000'), null],
     ['U+0000 in a term', () => kelvoran.filter(['apple', '\u0000']), null],
     ['a start far past the end', () => kelvoran.find('a', 1e12), null],
@@ -213,41 +239,39 @@ test('bad input: a defined answer for every kind, the caller told of wrong types
   assert.throws(() => kelvoran.find('a', NaN), TypeError);
   assert.throws(() => kelvoran.get('0'), TypeError);
   assert.throws(() => kelvoran.filter(['a;b']), RangeError);
+  // The host interface's one rule for text, as the command refuses it: where and what.
+  assert.throws(() => kelvoran.search('ab\ud800'), /^RangeError: text holds a lone surrogate at character 3$/);
+  assert.throws(() => kelvoran.searchContaining('a\u0000'), /^RangeError: text holds a NUL character at character 2$/);
+  assert.throws(() => kelvoran.amountFor(1, '\udfff'), RangeError);
 });
 
-test('amounts: read as the command reads them, their energy exact beyond 32 bits, only for their kind', () => {
+test('amounts: read as the command reads them, and for a record converted at its density as get --amount does', () => {
   const amounts = [
-    ['250g', { microUnits: 250_000_000, volume: false }],
-    ['2 L', { microUnits: 2_000_000_000, volume: true }],
-    ['1.5 kg', { microUnits: 1_500_000_000, volume: false }],
-    ['0.000001ml', { microUnits: 1, volume: true }],
-    ['1000000kg', { microUnits: 1e15, volume: false }],
+    ['250g', { microUnits: 250_000_000, volume: false, text: '250 g' }],
+    ['2 L', { microUnits: 2_000_000_000, volume: true, text: '2000 ml' }],
+    ['1.5 kg', { microUnits: 1_500_000_000, volume: false, text: '1500 g' }],
+    ['0.000001ml', { microUnits: 1, volume: true, text: '0.000001 ml' }],
+    ['1000000kg', { microUnits: 1e15, volume: false, text: '1000000000 g' }],
     ['1000000.000001kg', null], ['0 g', null], ['1.1234567 g', null], ['250', null], ['2 k g', null],
-    ['', null], ['\u0000250g', null], ['250\u00a0g', null], ['\ud800g', null], ['9'.repeat(100000) + 'g', null],
+    ['', null], ['250\u00a0g', null], ['9'.repeat(100000) + 'g', null],
   ];
   for (const [text, expected] of amounts) assert.deepEqual(kelvoran.amount(text), expected, text);
-  const largest = kelvoran.amount('1000000 l');
-  const energies = [
-    [kelvoran.amount('330ml'), 46, 152], [kelvoran.amount('330ml'), 193, 637], // 151.8 and 636.9
-    [kelvoran.amount('50g'), 1, 1], [kelvoran.amount('49.999999g'), 1, 0], // half up, just below half
-    [largest, 1009, 10_090_000_000], [largest, 4238, 42_380_000_000], // the table's largest figures
-    [kelvoran.amount('999999.999999kg'), 4238, 42_380_000_000], // 42379999999.958
-    [kelvoran.amount('0.000001g'), 4294967295, 43],
+  const forRecord = [
+    // index, amount, kcal, kJ, problem, the conversion's note
+    [1866, '30g', 78, 328, null, '22.556391 ml at 1.33 g/ml'], // maple syrup, given per 100 ml
+    [1043, '330ml', 152, 637, null, null], // 151.8 and 636.9, half up
+    [827, '49.999999g', 118, 497, null, null],
+    [827, '100ml', null, null, 'no-density', null],
+    [827, '0g', null, null, 'amount-out-of-range', null],
+    [foodFacts.food_count, '1g', null, null, 'no-food', null],
   ];
-  for (const [amount, perHundred, expected] of energies) assert.equal(kelvoran.energyIn(amount, perHundred), expected);
-  assert.equal(kelvoran.portionFits(kelvoran.amount('1 l'), '100ml'), true);
-  assert.equal(kelvoran.portionFits(kelvoran.amount('1 l'), '100g'), false);
-  assert.equal(kelvoran.portionFits(kelvoran.amount('1kg'), '100g'), true);
-  assert.equal(kelvoran.portionFits(kelvoran.amount('1kg'), '100ml'), false);
-  assert.equal(kelvoran.portionFits(kelvoran.amount('1kg'), '100 g'), false);
+  for (const [index, text, kcal, kJ, problem, note] of forRecord) {
+    const answer = kelvoran.amountFor(index, text);
+    assert.deepEqual([answer.kcal, answer.kJ, answer.problem, answer.converted?.note ?? null], [kcal, kJ, problem, note], `${index} ${text}`);
+    assert.equal(answer.message === '', problem === null, `${index} ${text}: a message exactly for a problem`);
+  }
   assert.throws(() => kelvoran.amount(250), TypeError);
-  assert.throws(() => kelvoran.energyIn(null, 1), TypeError);
-  assert.throws(() => kelvoran.energyIn(largest, -1), RangeError);
-  assert.throws(() => kelvoran.energyIn(largest, 2 ** 32), RangeError);
-  assert.throws(() => kelvoran.energyIn(largest, 1.5), RangeError);
-  assert.throws(() => kelvoran.energyIn({ microUnits: 1e15 + 1, volume: false }, 1), RangeError);
-  assert.throws(() => kelvoran.energyIn({ microUnits: 0, volume: false }, 1), RangeError);
-  assert.throws(() => kelvoran.portionFits(largest, 100), TypeError);
+  assert.throws(() => kelvoran.amountFor('1', '1g'), TypeError);
 });
 
 test('the table of meals: each item takes its record or its problem, the total is the table\'s', () => {
@@ -279,8 +303,11 @@ test('sum(): per item rounded, the total of the exact energies; conversions and 
   const [pie, pineapple, syrup, volumeOfPie, unknown, noAmount] = meal.items;
   assert.deepEqual([pie.amountText, pie.foodText, pie.food.food, pie.converted], ['150g', 'apple pie', 'Apple Pie', null]);
   assert.deepEqual(pie.amount, kelvoran.amount('150g'));
+  assert.deepEqual(kelvoran.amountFor(1866, '30g').converted, syrup.converted, 'an amount of a record converts as a meal does');
   assert.equal(pineapple.food.index, 6);
-  assert.deepEqual(syrup.converted, { amount: { microUnits: 22_556_391, volume: true }, gramsPerLitre: 1330, note: '22.556391 ml at 1.33 g/ml' });
+  assert.deepEqual(syrup.converted, {
+    amount: { microUnits: 22_556_391, volume: true, text: '22.556391 ml' }, gramsPerLitre: 1330, density: '1.33 g/ml', note: '22.556391 ml at 1.33 g/ml',
+  });
   assert.equal(volumeOfPie.problem, 'no-density');
   assert.equal(volumeOfPie.food.index, 827, 'the record is named though it has no figure');
   assert.match(volumeOfPie.message, /'100ml' is a volume, and record 827 \(Apple Pie\) is given per 100g \(a mass\)/);
@@ -304,18 +331,22 @@ test('sum(): wrong arguments are refused, naming them', () => {
   for (const [items, type, message] of refused) {
     assert.throws(() => kelvoran.sum(items), (error) => error instanceof type && message.test(error.message), JSON.stringify(items));
   }
-  // Odd texts are items with a problem, not failures.
-  const odd = kelvoran.sum(['', '\u0000150g 6', '150g \ud800', `150g ${'x'.repeat(1 << 20)}`, { amount: '', food: '' }, '150g -1']);
-  assert.deepEqual(odd.items.map((item) => item.problem), ['no-amount', 'no-amount', 'no-food', 'no-food', 'no-amount', 'no-food']);
+  // Odd texts are items with a problem, not failures; a text the interface refuses is refused, named.
+  const odd = kelvoran.sum(['', '150g \u00a06', `150g ${'x'.repeat(1 << 20)}`, { amount: '', food: '' }, '150g -1']);
+  assert.deepEqual(odd.items.map((item) => item.problem), ['no-amount', 'no-food', 'no-food', 'no-amount', 'no-food']);
+  assert.throws(() => kelvoran.sum(['150g 6', '\u0000150g 6']), /^RangeError: items\[1\] holds a NUL character at character 1$/);
+  assert.throws(() => kelvoran.sum(['150g \ud800']), /^RangeError: items\[0\] holds a lone surrogate at character 6$/);
 });
 
 test('the module memory is the same after 10,000 queries as after one of each', () => {
   const megabyte = 'ö'.repeat(1 << 20);
   const queries = [megabyte, `${megabyte};`, 'apple', '🍎\ud800', 'rösti;pie;', '\u0001'.repeat(1000), ''];
+  // A refused text is as much a call as an answered one.
+  const refusing = (call) => () => { try { call(); } catch (error) { if (!(error instanceof RangeError)) throw error; } };
   const all = () => {
     for (const q of queries) {
-      kelvoran.find(q); kelvoran.filter(q); kelvoran.search(q); kelvoran.search(q, { order: 'index' }); kelvoran.searchTerms(q);
-      kelvoran.sum([`150g ${q}`, q]);
+      kelvoran.find(q); kelvoran.filter(q); refusing(() => kelvoran.search(q))(); refusing(() => kelvoran.searchContaining(q))();
+      refusing(() => kelvoran.searchTerms(q))(); refusing(() => kelvoran.sum([`150g ${q}`, q]))(); refusing(() => kelvoran.amountFor(827, q))();
     }
   };
   all();
@@ -324,8 +355,8 @@ test('the module memory is the same after 10,000 queries as after one of each', 
   for (let i = 0; i < 10000; ++i) {
     // The 1 MB texts one call in a thousand, the others drawn at random.
     const q = i % 1000 === 999 ? queries[i % 2] : queries[2 + Math.floor(next() * (queries.length - 2))];
-    [() => kelvoran.find(q), () => kelvoran.filter(q), () => kelvoran.search(q), () => kelvoran.search(q, { order: 'index' }),
-      () => kelvoran.searchTerms(q), () => kelvoran.sum([`150g ${q}`, q])][i % 6]();
+    [() => kelvoran.find(q), () => kelvoran.filter(q), refusing(() => kelvoran.search(q)), refusing(() => kelvoran.searchContaining(q)),
+      refusing(() => kelvoran.searchTerms(q)), refusing(() => kelvoran.sum([`150g ${q}`, q])), refusing(() => kelvoran.amountFor(827, q))][i % 7]();
   }
   assert.equal(kelvoran.memoryBytes, after);
 });

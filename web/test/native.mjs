@@ -41,9 +41,9 @@ const asRecordSpans = (flat) => {
 
 /**
  * cases: [{ kind, start, text }], kind one of get, find, filter, or a search: search (forgiving, in
- * table order), search-terms (the filter's grammar) or rank (ranked), each optionally with :name or
- * :category for the field. Gives for each the library's answer text, or for a search
- * { indices, spans, unknownWords }.
+ * table order), search-terms (";"-closed terms, a tail refused) or rank (ranked), each optionally with
+ * :name or :category for the field. Gives for each the library's answer text, or for a search
+ * { indices, spans, unknownWords, words }, or { refused: true } for a text the interface refuses.
  */
 export function nativeAnswers(cases) {
   const input = cases.map(({ kind, start, text }) => `${kind} ${start} ${toHex(text ?? '')}\n`).join('');
@@ -51,9 +51,16 @@ export function nativeAnswers(cases) {
   const lines = output.split('\n');
   return cases.map(({ kind }, i) => {
     if (!isSearch(kind)) return fromHex(lines[i]);
-    const { indices, spans, unknown } = JSON.parse(lines[i]);
-    const words = fromHex(unknown);
-    return { indices, spans: spans.map(asRecordSpans), unknownWords: words === '' ? [] : words.slice(0, -1).split('\n') };
+    const answer = JSON.parse(lines[i]);
+    if (answer.refused) return { refused: true };
+    const { indices, spans, unknown, words } = answer;
+    const unknownWords = fromHex(unknown);
+    return {
+      indices,
+      spans: spans.map(asRecordSpans),
+      unknownWords: unknownWords === '' ? [] : unknownWords.slice(0, -1).split('\n'),
+      words: words.map(([typed, match, readAs]) => ({ typed: fromHex(typed), match, readAs: fromHex(readAs) })),
+    };
   });
 }
 

@@ -1,11 +1,12 @@
 // The native answers the module's must equal. Reads one case a line from stdin:
 //     KIND START HEX
-// KIND is get, find, filter, search (forgiving, one text), search-terms (forgiving, the filter's
-// grammar) or rank (the ranked search); a search's kind may end in :name or :category for the field
+// KIND is get, find, filter, search (forgiving, one text), search-terms (forgiving, ";"-closed terms,
+// a tail no ";" closes refused, as the package reads a query) or rank (the ranked search); a search's kind may end in :name or :category for the field
 // it looks in. START is the index to start from; HEX the text's UTF-16 units, four hex digits each
 // (any units, lone surrogates too). Writes one line a case: the library's answer as HEX, or for the
-// searches a JSON object {"indices":[...],"spans":[[begin,end,...],...],"unknown":"HEX"}, the
-// unknown words each followed by a line feed.
+// searches a JSON object {"indices":[...],"spans":[[begin,end,...],...],"unknown":"HEX","words":
+// [["HEX",match,"HEX"],...]}, the unknown words each followed by a line feed, each word typed, how it
+// was read and what as; or {"refused":true} for a text the host interface refuses.
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "host/forgiving_search.h"
+#include "host/query_terms.h"
 #include "host/ranked_search.h"
+#include "host/text_validation.h"
 #include "host/utf.h"
 #include "lookup/food_picker.h"
 
@@ -49,8 +52,14 @@ std::optional<SearchField> FieldOf(const std::string& kind) {
     return std::nullopt;
 }
 
+WideString Utf16Of(const std::u32string& points) {
+    WideString units;
+    for (const char32_t c : points) AppendUtf16(units, c);
+    return units;
+}
+
 std::string SearchAnswer(const std::vector<std::int32_t>& indices, const std::vector<std::vector<RecordSpan>>& spans,
-                         WideView unknown) {
+                         WideView unknown, const std::vector<QueryWord>& words = {}) {
     std::string json = "{\"indices\":[";
     for (std::size_t i = 0; i < indices.size(); ++i) json += (i > 0 ? "," : "") + std::to_string(indices[i]);
     json += "],\"spans\":[";
@@ -61,7 +70,12 @@ std::string SearchAnswer(const std::vector<std::int32_t>& indices, const std::ve
         }
         json += "]";
     }
-    return json + "],\"unknown\":\"" + ToHex(unknown) + "\"}";
+    json += "],\"unknown\":\"" + ToHex(unknown) + "\",\"words\":[";
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        json += (i > 0 ? ",[\"" : "[\"") + ToHex(Utf16Of(words[i].typed)) + "\"," +
+                std::to_string(static_cast<int>(words[i].match)) + ",\"" + ToHex(Utf16Of(words[i].read_as)) + "\"]";
+    }
+    return json + "]}";
 }
 
 }  // namespace
@@ -93,9 +107,17 @@ int main() {
             std::cout << ToHex(FoodPickerText(text.c_str(), index)) << '\n';
         } else if (base == "filter") {
             std::cout << ToHex(FoodPickerFilter(text.c_str(), index)) << '\n';
+        } else if ((base == "search" || base == "search-terms" || base == "rank") && field &&
+                   FindTextProblem(std::u16string_view(text.data(), text.size()))) {
+            std::cout << "{\"refused\":true}\n";
         } else if ((base == "search" || base == "search-terms") && field) {
             const std::u32string points = Utf16ToUtf32(text);
-            const SearchQuery query = base == "search" ? SearchQuery::Text(points) : SearchQuery::Filter(points);
+            const QueryTerms terms = ReadTerms(points, TermPolicy::kClosed);
+            if (base == "search-terms" && !terms.unclosed.empty()) {
+                std::cout << "{\"refused\":true}\n";
+                continue;
+            }
+            const SearchQuery query = base == "search" ? SearchQuery::Text(points) : SearchQuery::Terms(terms.terms);
             for (const SearchMatch& match : search.All(query, index, *field)) {
                 indices.push_back(match.index);
                 spans.push_back(match.spans);
@@ -112,7 +134,7 @@ int main() {
                 for (const char32_t c : word) AppendUtf16(unknown, c);
                 unknown += u'\n';
             }
-            std::cout << SearchAnswer(indices, spans, unknown) << '\n';
+            std::cout << SearchAnswer(indices, spans, unknown, answer.words) << '\n';
         } else {
             std::cerr << "kelvoran_web_answers: unknown kind " << kind << '\n';
             return 2;

@@ -1,6 +1,7 @@
 // The npm package as a user gets it: packed with npm pack, installed from the tarball into a fresh
 // project, imported by name under node, compiled against by TypeScript with and without the DOM
-// library, and bundled for the browser by esbuild and by vite, whose bundles run in chromium.
+// library, its types checked for every subpath by @arethetypeswrong/cli, and bundled for the browser
+// by esbuild (its recipe compiled by tsc --strict too) and by vite, whose bundles run in chromium.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -35,7 +36,8 @@ after(() => rmSync(work, { recursive: true, force: true }));
 
 test('npm pack: the files, readable and not executable, with the licence', () => {
   const files = packed.files.map(({ path, mode }) => [path, mode.toString(8)]).sort();
-  assert.deepEqual(files, ['CHANGELOG.md', 'LICENSE', 'README.md', 'kelvoran.d.ts', 'kelvoran.js', 'kelvoran.wasm', 'kelvoran_core.js', 'kelvoran_node.js', 'package.json']
+  assert.deepEqual(files, ['CHANGELOG.md', 'LICENSE', 'README.md', 'kelvoran.d.ts', 'kelvoran.js', 'kelvoran.wasm', 'kelvoran.wasm.d.ts',
+    'kelvoran_core.js', 'kelvoran_interface.js', 'kelvoran_node.js', 'package.json']
     .map((path) => [path, '644']));
   assert.equal(packed.name, 'kelvoran');
   const manifest = JSON.parse(readFileSync(join(project, 'node_modules/kelvoran/package.json'), 'utf8'));
@@ -57,20 +59,27 @@ test('under node: imported by name, a path relative to the current directory, an
   mkdirSync(join(project, 'data'));
   writeFileSync(join(project, 'data/copy.wasm'), readFileSync(join(packageDir, 'kelvoran.wasm')));
   writeFileSync(join(project, 'use.mjs'), `
-    import { load, Kelvoran } from 'kelvoran';
+    import kelvoranPackage, { load, Kelvoran } from 'kelvoran';
     const kelvoran = await load();
     const fromPath = await load('data/copy.wasm');
     let refused;
     try { new Kelvoran(); } catch (error) { refused = error.message; }
+    const sources = [];
+    for (const source of [null, 42, {}, ['a.wasm']]) {
+      await load(source).then(() => sources.push('loaded'), (error) => sources.push(error.constructor.name));
+    }
     console.log(JSON.stringify({
       first: kelvoran.get(0).record,
       apple: kelvoran.find('apple', 1).index,
       filter: kelvoran.filter(['juice', 'apple'])?.index,
-      rosti: kelvoran.search('rosti').map((food) => food.food),
-      ranked: kelvoran.search('blackbery pie zzq', { limit: 1 }).map(({ food, rank, highlights }) => ({ food, rank, highlights })),
+      rosti: kelvoran.searchContaining('rosti').rows.map((food) => food.food),
+      ranked: kelvoran.search('blackbery pie zzq', { limit: 1 }).rows.map(({ food, rank, highlights }) => ({ food, rank, highlights })),
       unknown: kelvoran.search('blackbery pie zzq').unknownWords,
       categories: kelvoran.categories.length,
-      energy: kelvoran.energyIn(kelvoran.amount('250g'), kelvoran.get(29).kcal),
+      energy: kelvoran.amountFor(29, '250g').kcal,
+      syrup: kelvoran.amountFor(1866, '30g').kcal,
+      defaultExport: kelvoranPackage.load === load && kelvoranPackage.Kelvoran === Kelvoran,
+      sources,
       meal: kelvoran.sum(['150g apple pie', { amount: '330 ml', food: 1281 }]).total,
       fromPath: fromPath.get(0).record,
       refused,
@@ -86,6 +95,9 @@ test('under node: imported by name, a path relative to the current directory, an
     unknown: ['zzq'],
     categories: 44,
     energy: 130,
+    syrup: 78,
+    defaultExport: true,
+    sources: ['TypeError', 'TypeError', 'TypeError', 'TypeError'],
     meal: { kcal: 494, kJ: 2073 },
     fromPath: 'CannedFruit,Applesauce,100g,62 cal,260 kJ',
     refused: 'a Kelvoran comes from load(): use `const kelvoran = await load()`, not `new Kelvoran()`',
@@ -105,22 +117,23 @@ test('the types compile with the DOM library and in a node-only project without 
     }
   };
   const right = `
-    import { load, type Food, type Category, type Amount, type SearchResult, type SearchResults, type Span,
-      type MealResult, type MealItemResult, type MealItemInput, type MealProblem } from 'kelvoran';
+    import kelvoranPackage, { load, type Food, type Category, type Amount, type SearchResult, type SearchResults, type Span,
+      type SearchWord, type MealResult, type MealItemResult, type MealItemInput, type MealProblem } from 'kelvoran';
     const kelvoran = await load();
     const again = await load(new URL('./kelvoran.wasm', import.meta.url));
-    const fromBytes = await load(new Uint8Array(0));
+    const fromBytes = await kelvoranPackage.load(new Uint8Array(0));
     const food: Food | null = kelvoran.find('apple', 1);
     const kcal: number | undefined = food?.kcal;
-    const all: Food[] = [...kelvoran.search('rosti'), ...kelvoran.searchTerms(['a', 'b']), ...kelvoran.filterAll('a;')];
-    const ranked: SearchResults = kelvoran.search('apple', { limit: 5, order: 'rank', from: 10, field: 'name' });
-    const best: SearchResult | undefined = ranked[0];
+    const all: Food[] = [...kelvoran.searchContaining('rosti').rows, ...kelvoran.searchTerms(['a', 'b']).rows, ...kelvoran.filterAll('a;')];
+    const ranked: SearchResults = kelvoran.search('apple', { limit: 5, start: 5, from: 10, field: 'name', countTotal: false });
+    const best: SearchResult | undefined = ranked.rows[0];
     const marks: readonly Span[] = best ? [...best.spans, ...best.highlights.food, ...best.highlights.category] : [];
-    const listed = kelvoran.searchTerms('a;', { order: 'index', field: 'category' });
-    console.log(best?.rank, marks.map(([begin, end]) => end - begin), ranked.unknownWords.join(' '), listed.length);
+    const listed = kelvoran.searchTerms('a; b', { grammar: 'pieces', field: 'category' });
+    const corrected: readonly SearchWord[] = ranked.corrections;
+    console.log(best?.rank, marks.map(([begin, end]) => end - begin), ranked.unknownWords.join(' '), listed.rows.length, ranked.total ?? 0, corrected);
     const first: Category = kelvoran.categories[0];
     const amount: Amount | null = kelvoran.amount('250g');
-    const energy: number | null = amount && kelvoran.portionFits(amount, '100g') ? kelvoran.energyIn(amount, 52) : null;
+    const energy: number | null = kelvoran.amountFor(29, '250 g').kcal;
     const meal: MealResult = kelvoran.sum(['150g apple pie', { amount: '2l', food: 1043 }, { amount: '30g', food: 'maple syrup' }]);
     const item: MealItemResult | undefined = meal.items[0];
     const problem: MealProblem | null = item?.problem ?? null;
@@ -140,8 +153,8 @@ test('the types compile with the DOM library and in a node-only project without 
   const wrongOptions = `
     import { load } from 'kelvoran';
     const kelvoran = await load();
-    kelvoran.search('apple', { order: 'best' });
-    kelvoran.searchTerms('apple;', { order: 'rank' });
+    kelvoran.search('apple', { order: 'index' });
+    kelvoran.searchTerms('apple;', { grammar: 'library' });
     kelvoran.search('apple').unknownWords.push('x');
     kelvoran.sum([{ amount: 150, food: 'apple pie' }]);
     kelvoran.sum([]).total.kcal = 1;
@@ -152,13 +165,25 @@ test('the types compile with the DOM library and in a node-only project without 
     assert.match(compile(wrong, libraries), /error TS2345/, libraries.join(' '));
     const errors = compile(wrongOptions, libraries).match(/^use\.ts\(\d+/gm) ?? [];
     assert.deepEqual(errors, ['use.ts(4', 'use.ts(5', 'use.ts(6', 'use.ts(7', 'use.ts(8'],
-      `${libraries.join(' ')}: an unknown order, a rank of terms, a change to the unknown words, an amount as a number, a change to a total`);
+      `${libraries.join(' ')}: an unknown option, an unknown grammar, a change to the unknown words, an amount as a number, a change to a total`);
   }
   assert.equal(compile(`
     import { load } from 'kelvoran';
     await load(await WebAssembly.compile(new Uint8Array(0)));
     export {};
   `, withDom), '', 'a compiled module where WebAssembly is declared');
+});
+
+test("@arethetypeswrong/cli: every subpath's types resolve as its files do, for an ES module package", () => {
+  const attw = join(webDir, 'node_modules/@arethetypeswrong/cli/dist/index.js');
+  // It exits non-zero for any problem; an ES module package is not asked to serve require().
+  const report = JSON.parse(execFileSync('node', [attw, join(work, packed.filename), '--profile', 'esm-only', '--format', 'json'],
+    { cwd: work, encoding: 'utf8' }));
+  assert.deepEqual(Object.keys(report.analysis.entrypoints).sort(), ['.', './kelvoran.wasm', './package.json']);
+  // The profile leaves out require() (node16 from CommonJS) and node10, which read no exports map.
+  const problems = Object.values(report.problems ?? {}).flat()
+    .filter(({ resolutionKind }) => !['node10', 'node16-cjs'].includes(resolutionKind));
+  assert.deepEqual(problems, []);
 });
 
 // A page over a bundle, served as the page server serves the site.
@@ -179,7 +204,7 @@ async function answerInChromium(t, siteDir) {
 
 const BUNDLED_USE = `
   const kelvoran = await load(SOURCE);
-  document.getElementById('answer').textContent = kelvoran.find('apple', 1).food + ' / ' + kelvoran.search('rosti')[0].food;
+  document.getElementById('answer').textContent = kelvoran.find('apple', 1).food + ' / ' + kelvoran.search('rosti').rows[0].food;
 `;
 const EXPECTED = 'Canned Crushed Pineapple / Rösti';
 const bundlePage = (script) => `<!doctype html><meta charset="utf-8">
@@ -194,6 +219,15 @@ test('esbuild bundles it for the browser with no node import; the bundle answers
   writeFileSync(join(project, 'esbuild_main.js'), `import { load } from 'kelvoran';
     import wasm from 'kelvoran/kelvoran.wasm';
     ${BUNDLED_USE.replace('SOURCE', 'wasm')}`);
+  // The same recipe in TypeScript, strictly, as a bundler resolves it: the subpath is declared.
+  writeFileSync(join(project, 'esbuild_main.ts'), `import { load } from 'kelvoran';
+    import wasm from 'kelvoran/kelvoran.wasm';
+    const kelvoran = await load(wasm);
+    const answer: string = kelvoran.find('apple', 1)?.food + ' / ' + kelvoran.search('rosti').rows[0]?.food;
+    console.log(answer);
+    export {};`);
+  execFileSync('node', [join(webDir, 'node_modules/typescript/bin/tsc'), '--noEmit', '--strict', '--module', 'esnext',
+    '--moduleResolution', 'bundler', '--target', 'es2022', '--lib', 'es2022,dom', 'esbuild_main.ts'], { cwd: project, encoding: 'utf8' });
   await build({
     entryPoints: [join(project, 'esbuild_main.js')], bundle: true, format: 'esm', platform: 'browser',
     outdir: app, loader: { '.wasm': 'file' }, logLevel: 'silent',

@@ -76,7 +76,8 @@ const shownIndices = (page) => page.$$eval('#rows tr', (rows) => rows.map((row) 
 const countText = (page) => page.textContent('#count');
 
 // The native ranked answer for text, from index from.
-const ranked = (text, from = 0) => nativeAnswers([{ kind: 'rank', start: from, text }])[0].indices;
+// A text the host interface refuses (a lone surrogate) finds nothing.
+const ranked = (text, from = 0) => nativeAnswers([{ kind: 'rank', start: from, text }])[0].indices ?? [];
 // The rows drawn are the first of the answer: a screenful at least.
 function assertFirstRows(shown, answer, what) {
   assert.ok(shown.length >= Math.min(answer.length, 20), `${what}: ${shown.length} rows drawn`);
@@ -769,7 +770,8 @@ test('bad input: a 1 MB paste, control characters, emoji, lone surrogates and ma
   const megabyte = 'ab'.repeat(1 << 19);
   for (const text of [megabyte, '\u0001\u0007\u001b[31m', '🍎🍏', '\ud800x\udfff', '<img src=x onerror=alert(1)>']) {
     await page.fill('#query', text);
-    const answer = ranked(text);
+    // The box holds what the browser was given: a lone surrogate arrives as U+FFFD.
+    const answer = ranked(text.toWellFormed());
     assert.equal(await countText(page), answer.length === 0 ? 'No food found' : `${answer.length} ${answer.length === 1 ? 'food' : 'foods'} found`, text.slice(0, 30));
     assertFirstRows(await shownIndices(page), answer, text.slice(0, 30));
   }
@@ -791,11 +793,13 @@ test('in the browser too, the module memory is the same after 10,000 queries as 
     const { load } = await import('./kelvoran.js');
     const kelvoran = await load();
     const queries = ['ab'.repeat(1 << 19), '🍎\ud800', 'apple;juice;', '\u0001\u0007', 'rösti', ''];
-    for (const q of queries) { kelvoran.search(q); kelvoran.searchTerms(q); kelvoran.find(q); kelvoran.filter(q); }
+    // A text the module refuses (a lone surrogate, a tail no ";" closes) is as much a call as another.
+    const refusing = (call) => { try { call(); } catch (error) { if (!(error instanceof RangeError)) throw error; } };
+    for (const q of queries) { refusing(() => kelvoran.search(q)); refusing(() => kelvoran.searchTerms(q)); kelvoran.find(q); kelvoran.filter(q); }
     const first = kelvoran.memoryBytes;
     for (let i = 0; i < 10000; ++i) {
       const q = queries[1 + (i % (queries.length - 1))];
-      [() => kelvoran.search(q), () => kelvoran.searchTerms(q), () => kelvoran.find(q), () => kelvoran.filter(q)][i % 4]();
+      [() => refusing(() => kelvoran.search(q)), () => refusing(() => kelvoran.searchTerms(q)), () => kelvoran.find(q), () => kelvoran.filter(q)][i % 4]();
     }
     return [first, kelvoran.memoryBytes];
   });
