@@ -155,6 +155,8 @@ PACKS = {
 # Pack sizes of records per 100 g: the serving, its amount in g, and the size it assumes.
 SOLID_PACKS = {
     "bag28": ("bag", "28.35", "pack: snack bag of 1 oz, 28 g"),
+    "pasta56": ("serving", "56", "pack: serving of 2 oz (56 g) of dry pasta, as labels state"),
+    "ramen85": ("packet", "85", "pack: packet of instant noodles of 3 oz (85 g)"),
 }
 # The packs of a category's records per 100 ml, unless servings_map.tsv names others.
 CATEGORY_PACKS = {
