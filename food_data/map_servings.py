@@ -300,6 +300,8 @@ def servings_from_sr24(ndb, food, name, portion, liquid_density, keep, note):
                 value = fl_oz * FL_OZ_ML / amount
             else:
                 value = grams / amount / density_of(food, liquid_density)
+        elif amount < 1 and measure.lower().startswith("breast"):
+            value = grams  # SR24's half breast is what is served as one breast
         else:
             value = grams / amount
         if keep and serving not in keep and head not in keep:

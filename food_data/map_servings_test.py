@@ -81,6 +81,13 @@ class ServingsFromSr24Test(unittest.TestCase):
                                        ("1", "package (2 oz)", "57")),
                          {"slice": D(28), "packet": D(57)})
 
+    def test_half_a_breast_is_one_breast_and_half_a_bird_half_the_bird(self):
+        found = map_servings.servings_from_sr24("05062", food(("0.5", "breast, bone and skin removed", "118")), "Chicken Breast",
+                                                "100g", None, set(), "")
+        self.assertEqual([(s, a) for s, a, _, _ in found], [("piece", D(118))])
+        found = map_servings.servings_from_sr24("05153", food(("0.5", "pheasant", "400")), "Pheasant", "100g", None, set(), "")
+        self.assertEqual([(s, a) for s, a, _, _ in found], [("whole", D(800))])
+
     def test_a_serving_outside_its_range_is_left_out(self):
         self.assertEqual(self.servings("100g", ("1", "slice", "600")), {})
 
