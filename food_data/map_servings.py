@@ -241,7 +241,7 @@ def serving_of(measure, own_words):
             # the food's own name ("1 apricot", "potato medium"): a size if one follows, else a piece
             sizes = [t for t in rest if t in ("small", "medium", "large")]
             whole = head in ("pizza", "pie", "cake", "loaf", "melon", "roast", "pheasant", "quail", "squab", "duck",
-                             "goose", "hen", "chicken", "turkey", "rabbit", "fowl")
+                             "goose", "hen", "chicken", "turkey", "rabbit", "fowl", "guinea")
             head, rest = (sizes[0], []) if sizes else ("whole" if whole else "fruit" if head == "fruit" else "piece", [])
         elif head in ("small", "medium", "large") and rest and (stem(rest[0]) in own_words):
             rest = []
