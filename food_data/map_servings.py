@@ -242,7 +242,7 @@ def serving_of(measure, own_words):
             sizes = [t for t in rest if t in ("small", "medium", "large")]
             whole = head in ("pizza", "pie", "cake", "loaf", "melon", "roast", "pheasant", "quail", "squab", "duck",
                              "goose", "hen", "chicken", "turkey", "rabbit", "fowl", "guinea")
-            head, rest = (sizes[0], []) if sizes else ("whole" if whole else "fruit" if head == "fruit" else "piece", [])
+            head, rest = (sizes[0], []) if sizes else ("whole" if whole else "piece", [])
         elif head in ("small", "medium", "large") and rest and (stem(rest[0]) in own_words):
             rest = []
     if head not in check_servings.PLAUSIBLE:
@@ -304,6 +304,8 @@ def servings_from_sr24(ndb, food, name, portion, liquid_density, keep, note):
             value = grams  # SR24's half breast is what is served as one breast
         else:
             value = grams / amount
+        if serving == "piece" and unit == "g" and value > 500:
+            serving = head = "whole"  # a pineapple, a durian: the whole of it
         if keep and serving not in keep and head not in keep:
             continue
         if serving in seen:

@@ -27,7 +27,7 @@ MEASURES = [
     ("apricot", "piece"),
     ("potato medium (2-1/4\" to 3-1/4\" dia)", "medium"),
     ("pizza", "whole"),
-    ("fruit without refuse", "fruit"),
+    ("fruit without refuse", "piece"),
     ("bar, miniature", None),
     ("package (18 oz)", "packet"),
     ("pint as purchased, yields", None),
