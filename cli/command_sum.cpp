@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/messages.h"
 #include "cli/records.h"
+#include "host/amount_text.h"
 #include "host/meal.h"
 
 namespace kelvoran::cli {
@@ -15,27 +16,6 @@ namespace {
 using host::Meal;
 using host::MealItem;
 using host::MealProblem;
-
-// Micro-units without trailing zeros: "22.556391ml", "150g".
-std::string AmountText(const host::FoodAmount& amount) {
-    constexpr std::uint64_t kMicro = 1'000'000;
-    std::string text = std::to_string(amount.micro_units / kMicro);
-    if (const std::uint64_t fraction = amount.micro_units % kMicro; fraction != 0) {
-        std::string digits = std::to_string(kMicro + fraction).substr(1);
-        while (digits.back() == '0') digits.pop_back();
-        text += "." + digits;
-    }
-    return text + (amount.volume ? "ml" : "g");
-}
-
-// g per litre as g per ml: 1330 is "1.33".
-std::string DensityText(std::uint32_t grams_per_litre) {
-    std::string text =
-        std::to_string(grams_per_litre / 1000) + "." + std::to_string(1000 + grams_per_litre % 1000).substr(1);
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-    return text;
-}
 
 Cell Text(std::string text) { return Cell{std::move(text), false, {}}; }
 Cell Number(std::uint64_t value) { return Cell{std::to_string(value), true, {}}; }
@@ -62,13 +42,12 @@ class SumWriter {
                                    Text(host::Utf16ToUtf8(fields.portion)),
                                    Number(item.kilocalories.Rounded()),
                                    Number(item.kilojoules.Rounded())};
-        const std::string amount = AmountText(item.in_record_kind.amount);
-        const std::string density = DensityText(item.in_record_kind.grams_per_litre);
+        const auto& in_kind = item.in_record_kind;
         if (options_.form == Form::kTable) {
-            cells.push_back(converted ? Text(amount + " at " + density + " g/ml") : Text(""));
+            cells.push_back(converted ? Text(host::ConversionNote(in_kind.amount, in_kind.grams_per_litre)) : Text(""));
         } else {
-            cells.push_back(converted ? Text(amount) : Blank());
-            cells.push_back(converted ? Cell{density, true, {}} : Blank(true));
+            cells.push_back(converted ? Text(host::AmountText(in_kind.amount)) : Blank());
+            cells.push_back(converted ? Cell{host::DensityFigure(in_kind.grams_per_litre), true, {}} : Blank(true));
         }
         return cells;
     }

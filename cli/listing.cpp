@@ -5,6 +5,7 @@
 
 #include "cli/messages.h"
 #include "host/food_record.h"
+#include "host/query_terms.h"
 #include "host/text_validation.h"
 #include "lookup/food_picker.h"
 
@@ -21,10 +22,13 @@ RowFinder::RowFinder(const Options& options) : options_(options), filter_(option
 std::optional<std::string> QueryProblem(const Options& options, const std::string& text) {
     if (const auto problem = host::FindTextProblem(text)) return host::TextProblemMessage(*problem);
     if (options.command == "filter" && !options.lenient) {
-        const std::size_t semicolon = text.rfind(';');
-        const std::string_view tail =
-            semicolon == std::string::npos ? text : std::string_view(text).substr(semicolon + 1);
-        if (!tail.empty()) return "ends in " + Quote(tail) + ", which no ';' closes (close it, or --lenient drops it)";
+        // The one grammar of terms (host/query_terms.h), under the command's policy: a tail is refused.
+        const auto terms = host::ReadTerms(*host::Utf8ToUtf32(text), host::TermPolicy::kClosed);
+        if (!terms.unclosed.empty()) {
+            std::string tail;
+            for (const char32_t c : terms.unclosed) host::AppendUtf8(tail, c);
+            return "ends in " + Quote(tail) + ", which no ';' closes (close it, or --lenient drops it)";
+        }
     }
     return std::nullopt;
 }

@@ -20,9 +20,11 @@ std::string AmountText(const FoodAmount& amount) {
     return Decimal(amount.micro_units / kMicro, amount.micro_units % kMicro, kMicro) + (amount.volume ? " ml" : " g");
 }
 
-std::string DensityText(std::uint32_t grams_per_litre) {
-    return Decimal(grams_per_litre / 1000, grams_per_litre % 1000, 1000) + " g/ml";
+std::string DensityFigure(std::uint32_t grams_per_litre) {
+    return Decimal(grams_per_litre / 1000, grams_per_litre % 1000, 1000);
 }
+
+std::string DensityText(std::uint32_t grams_per_litre) { return DensityFigure(grams_per_litre) + " g/ml"; }
 
 std::string ConversionNote(const FoodAmount& converted, std::uint32_t grams_per_litre) {
     return AmountText(converted) + " at " + DensityText(grams_per_litre);

@@ -12,7 +12,10 @@ namespace kelvoran::host {
 // Micro-units as a decimal without trailing zeros, a space and the unit.
 std::string AmountText(const FoodAmount& amount);
 
-// g per litre as g per ml, without trailing zeros: 1330 is "1.33 g/ml".
+// g per litre as g per ml, without trailing zeros: 1330 is "1.33", for a column of figures.
+std::string DensityFigure(std::uint32_t grams_per_litre);
+
+// The same with its unit: "1.33 g/ml".
 std::string DensityText(std::uint32_t grams_per_litre);
 
 // "<amount> at <density>": how an amount of the other kind was converted.

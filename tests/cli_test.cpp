@@ -1090,7 +1090,7 @@ TEST(KelvoranCommand, SumsAMealInEachForm) {
         {{{"sum", "150g apple pie", "30g maple syrup"}},
          "item  amount  index  category           food         portion  kcal    kJ  converted\n"
          "   1  150g      827  Cakes&Pies         Apple Pie    100g      356  1493\n"
-         "   2  30g      1866  BakingIngredients  Maple Syrup  100ml      78   328  22.556391ml at 1.33 g/ml\n"
+         "   2  30g      1866  BakingIngredients  Maple Syrup  100ml      78   328  22.556391 ml at 1.33 g/ml\n"
          "      total                                                    434  1820\n",
          "",
          0},
@@ -1107,7 +1107,7 @@ TEST(KelvoranCommand, SumsAMealInEachForm) {
          "item,amount,index,category,food,portion,kcal,kJ,converted,density\r\n"
          "1,150g,827,Cakes&Pies,Apple Pie,100g,356,1493,,\r\n"
          "2,2l,1043,(Fruit)Juices,Apple Juice,100ml,920,3860,,\r\n"
-         "4,40g,1132,AlcoholicDrinks&Beverages,Vodka,100ml,92,387,42.105263ml,0.95\r\n"
+         "4,40g,1132,AlcoholicDrinks&Beverages,Vodka,100ml,92,387,42.105263 ml,0.95\r\n"
          "total,,,,,,1368,5740,,\r\n",
          "kelvoran: line 4: no amount in 'bad': give one as 150g, 330 ml, 1.5kg or 2l, before or after the food\n",
          2},
