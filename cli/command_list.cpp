@@ -29,14 +29,12 @@ class Lister {
         const ListingAnswer answer = query.problem   ? ListingAnswer{{}, host::TextProblemMessage(*query.problem), {}}
                                      : query.refusal ? ListingAnswer{{}, *query.refusal, {}}
                                                      : finder_.Find(query.text);
+        const std::string note = options_.form == Form::kTable ? NoteOnWords(answer) : std::string();
         if (answer.problem) {
             Warn("line " + std::to_string(line) + " " + *answer.problem);
             status_.Raise(kTrouble);
-        } else if (!answer.unknown_words.empty() && !answer.rows.empty() && options_.form == Form::kTable) {
-            std::string words;
-            for (const std::string& word : answer.unknown_words) words += (words.empty() ? "" : ", ") + Quote(word);
-            Warn((batch_ ? "line " + std::to_string(line) + ": " : std::string()) + "no food holds " + words +
-                 ": the answers hold the other words");
+        } else if (!note.empty()) {
+            Warn((batch_ ? "line " + std::to_string(line) + ": " : std::string()) + note);
         }
         if (!answer.problem && answer.rows.empty()) {
             status_.Raise(kNothingFound);

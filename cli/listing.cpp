@@ -11,6 +11,40 @@
 
 namespace kelvoran::cli {
 
+namespace {
+
+// A search word as the notes name it, within the search's bounds: a word longer than it matches is
+// cut, and the cut marked.
+std::string Named(std::u32string_view word) {
+    std::string utf8;
+    for (const char32_t c : word.substr(0, host::kLongestSearchWord)) host::AppendUtf8(utf8, c);
+    if (word.size() > host::kLongestSearchWord) utf8 += "\u2026";
+    return utf8;
+}
+
+}  // namespace
+
+std::string NoteOnWords(const ListingAnswer& answer) {
+    if (!answer.notes || answer.rows.empty()) return {};
+    std::string note;
+    for (const auto& [typed, read] : answer.notes->corrections) {
+        note += (note.empty() ? "showing " : ", ") + Quote(read) + " for " + Quote(typed);
+    }
+    const std::vector<std::string>& unknown = answer.notes->unknown_words;
+    if (!unknown.empty()) {
+        std::string words;
+        for (const std::string& word : unknown) words += (words.empty() ? "" : ", ") + Quote(word);
+        // Rows matched by words hold the others; rows that only contain the text hold no word of it.
+        const bool by_words =
+            std::any_of(answer.rows.begin(), answer.rows.end(), [](const FoodRow& row) { return !row.contains_only; });
+        note += (note.empty() ? "" : "; ") + std::string("no food holds ") + words +
+                (by_words              ? ": the answers hold the other words"
+                 : unknown.size() == 1 ? " as a word: the answers contain it"
+                                       : " as words: the answers contain the text");
+    }
+    return note;
+}
+
 RowFinder::RowFinder(const Options& options) : options_(options), filter_(options.command == "filter") {
     if (RanksAnswers(options)) {
         ranked_ = std::make_unique<host::RankedSearch>();
@@ -43,26 +77,34 @@ ListingAnswer RowFinder::Find(const std::string& text) const {
     ListingAnswer answer;
     if (ranked_) {
         auto ranked = ranked_->Search(code_points, {.from = options_.from, .limit = limit, .field = options_.field});
-        std::string unknown;
-        for (const std::u32string& word : ranked.unknown_words) {
-            std::string utf8;
-            // Named within the search's bounds: a word longer than it matches is cut, and the cut marked.
-            for (const char32_t c : word.substr(0, host::kLongestSearchWord)) host::AppendUtf8(utf8, c);
-            if (word.size() > host::kLongestSearchWord) utf8 += "\u2026";
-            unknown += (unknown.empty() ? "" : " ") + utf8;
-            answer.unknown_words.push_back(std::move(utf8));
+        auto notes = std::make_shared<QueryNotes>();
+        for (const std::u32string& word : ranked.unknown_words) notes->unknown_words.push_back(Named(word));
+        // Typos one by one; the words of one other name together ("double cream" as "heavy cream").
+        for (std::size_t j = 0; j < ranked.words.size(); ++j) {
+            const host::QueryWord& word = ranked.words[j];
+            if (word.match == host::QueryWordMatch::kTypo) {
+                notes->corrections.push_back({Named(word.typed), Named(word.read_as)});
+            } else if (word.match == host::QueryWordMatch::kOtherName) {
+                std::string typed = Named(word.typed);
+                while (j + 1 < ranked.words.size() && ranked.words[j + 1].match == host::QueryWordMatch::kOtherName &&
+                       ranked.words[j + 1].read_as == word.read_as) {
+                    typed += " " + Named(ranked.words[++j].typed);
+                }
+                notes->corrections.push_back({std::move(typed), Named(word.read_as)});
+            }
         }
         for (auto& match : ranked.matches) {
             answer.rows.push_back({match.index, host::WideString(ranked_->forgiving().record(match.index)),
-                                   std::move(match.spans), answer.rows.size() + 1, unknown});
+                                   std::move(match.spans), answer.rows.size() + 1, notes, match.contains_only});
         }
+        answer.notes = std::move(notes);
     } else if (options_.exact) {
         // Every match, by resuming one past each hit, as any host of the library does.
         const auto lookup = filter_ ? FoodPickerFilter : FoodPickerText;
         for (std::int64_t start = options_.from; start <= INT32_MAX && answer.rows.size() < limit;) {
             const auto hit = host::ParseHit(lookup(wide->c_str(), static_cast<std::int32_t>(start)));
             if (!hit) break;
-            FoodRow row{hit->index, host::WideString(hit->record), {}, 0, {}};
+            FoodRow row{hit->index, host::WideString(hit->record), {}, 0, {}, false};
             if (options_.color) {
                 if (const auto match = search_->MatchAt(query, hit->index)) row.spans = match->spans;
             }
@@ -72,7 +114,7 @@ ListingAnswer RowFinder::Find(const std::string& text) const {
     } else {
         for (auto& match : search_->All(query, options_.from, options_.field, limit)) {
             answer.rows.push_back(
-                {match.index, host::WideString(search_->record(match.index)), std::move(match.spans), 0, {}});
+                {match.index, host::WideString(search_->record(match.index)), std::move(match.spans), 0, {}, false});
         }
     }
     return answer;

@@ -20,9 +20,14 @@ struct ListingAnswer {
     std::vector<FoodRow> rows;
     // Why the query cannot be answered, said of it: "is not valid UTF-8". Null when it was answered.
     std::optional<std::string> problem;
-    // A ranked listing's words that no record holds, as typed.
-    std::vector<std::string> unknown_words;
+    // A ranked listing's words that no record holds, and those read otherwise; null for the others.
+    std::shared_ptr<const QueryNotes> notes;
 };
+
+// What a person reading the table is told of a ranked answer's words, on one line: the corrections
+// ("showing 'scallops' for 'scallion'") and the words no record holds. Empty when there is nothing
+// to tell.
+std::string NoteOnWords(const ListingAnswer& answer);
 
 // Why a query cannot be answered, said of it ("is not valid UTF-8"); null when it can be.
 std::optional<std::string> QueryProblem(const Options& options, const std::string& query);

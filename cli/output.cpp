@@ -103,7 +103,19 @@ std::string JsonObject(const std::vector<Column>& columns, const std::vector<Cel
         if (c > 0) line += ",";
         line += JsonString(columns[c].key) + ":";
         const Cell& cell = row[c];
-        line += !cell.text ? "null" : cell.number ? *cell.text : JsonString(*cell.text);
+        if (cell.strings) {
+            std::string items;
+            for (const std::string& item : *cell.strings) items += (items.empty() ? "" : ",") + JsonString(item);
+            line += "[" + items + "]";
+        } else if (cell.pairs) {
+            std::string items;
+            for (const auto& [first, second] : *cell.pairs) {
+                items += (items.empty() ? "[" : ",[") + JsonString(first) + "," + JsonString(second) + "]";
+            }
+            line += "[" + items + "]";
+        } else {
+            line += !cell.text ? "null" : cell.number ? *cell.text : JsonString(*cell.text);
+        }
     }
     return line + "}";
 }

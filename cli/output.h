@@ -47,9 +47,17 @@ std::string EchoedQuery(std::string_view query, bool cut = false);
 std::size_t DisplayWidth(std::string_view utf8);
 
 struct Cell {
+    Cell(std::optional<std::string> shown = std::nullopt, bool is_number = false,
+         std::vector<std::pair<std::size_t, std::size_t>> marked = {})
+        : text(std::move(shown)), number(is_number), marks(std::move(marked)) {}
+
     std::optional<std::string> text;  // null: no figure
     bool number = false;
     std::vector<std::pair<std::size_t, std::size_t>> marks;  // byte ranges to highlight
+    // In JSON an array rather than the text: of strings, or of pairs of strings. TSV and CSV show
+    // the text, which joins them.
+    std::optional<std::vector<std::string>> strings;
+    std::optional<std::vector<std::pair<std::string, std::string>>> pairs;
 };
 
 struct Column {

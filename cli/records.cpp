@@ -56,7 +56,10 @@ RecordWriter::RecordWriter(Output& out, const Options& options, bool batch)
     const bool table = options.form == Form::kTable;
     // The table names the query last, where its length moves no other column.
     if (batch && !table) columns_.push_back({"query", "query", false});
-    if (RanksAnswers(options) && !table) columns_.push_back({"rank", "rank", true});
+    if (RanksAnswers(options) && !table) {
+        columns_.push_back({"rank", "rank", true});
+        columns_.push_back({"match", "match", false});
+    }
     for (const char* name : {"index", "category", "food", "portion", "kcal", "kJ"}) {
         const std::string_view n = name;
         columns_.push_back({name, name, n == "index" || n == "kcal" || n == "kJ"});
@@ -67,7 +70,10 @@ RecordWriter::RecordWriter(Output& out, const Options& options, bool batch)
         columns_.push_back({"kcal/" + text, "amount_kcal", true});
         columns_.push_back({"kJ/" + text, "amount_kJ", true});
     }
-    if (RanksAnswers(options) && !table) columns_.push_back({"unknown_words", "unknown_words", false});
+    if (RanksAnswers(options) && !table) {
+        columns_.push_back({"unknown_words", "unknown_words", false});
+        columns_.push_back({"corrections", "corrections", false});
+    }
     if (batch && table) columns_.push_back({"query", "query", false});
     if (!table || batch) {
         std::vector<std::size_t> widths;
@@ -76,7 +82,7 @@ RecordWriter::RecordWriter(Output& out, const Options& options, bool batch)
             const bool told = told_other_unit_;
             told_other_unit_ = true;  // measuring says nothing
             for (std::int32_t index = 0; index < RecordCount(); ++index) {
-                every.push_back(Cells({index, FoodPicker(index), {}, 0, {}}, ""));
+                every.push_back(Cells({index, FoodPicker(index), {}, 0, {}, false}, ""));
             }
             told_other_unit_ = told;
             widths = FittingWidths(columns_, every);
@@ -92,7 +98,10 @@ std::vector<Cell> RecordWriter::Cells(const FoodRow& row, const std::string& que
     std::vector<Cell> cells;
     const bool ranked = RanksAnswers(options_);
     if (batch_ && !table) cells.push_back(Cell{query, false, {}});
-    if (ranked && !table) cells.push_back(NumberCell(static_cast<std::int64_t>(row.rank)));
+    if (ranked && !table) {
+        cells.push_back(NumberCell(static_cast<std::int64_t>(row.rank)));
+        cells.push_back(Cell{row.contains_only ? "contains" : "words", false, {}});
+    }
     cells.push_back(NumberCell(row.index));
     cells.push_back(TextCell(row.record, fields->category, row.spans));
     cells.push_back(TextCell(row.record, fields->name, row.spans));
@@ -116,7 +125,20 @@ std::vector<Cell> RecordWriter::Cells(const FoodRow& row, const std::string& que
             }
         }
     }
-    if (ranked && !table) cells.push_back(Cell{row.unknown_words, false, {}});
+    if (ranked && !table) {
+        static const QueryNotes kNone;
+        const QueryNotes& notes = row.notes ? *row.notes : kNone;
+        // TSV and CSV: the words spaced; the corrections as typed=read pairs, joined by ", ".
+        std::string unknown, corrections;
+        for (const std::string& word : notes.unknown_words) unknown += (unknown.empty() ? "" : " ") + word;
+        for (const auto& [typed, read] : notes.corrections) {
+            corrections += (corrections.empty() ? "" : ", ") + typed + "=" + read;
+        }
+        cells.push_back(Cell{unknown});
+        cells.back().strings = notes.unknown_words;
+        cells.push_back(Cell{corrections});
+        cells.back().pairs = notes.corrections;
+    }
     if (batch_ && table) cells.push_back(Cell{query, false, {}});
     return cells;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,13 +18,21 @@ namespace kelvoran::cli {
 // How many records the library holds, asked through FoodPicker.
 std::int32_t RecordCount();
 
+// What a ranked listing says of its query's words, once for all its rows.
+struct QueryNotes {
+    std::vector<std::string> unknown_words;  // as typed: no record holds them
+    // Words read otherwise, as typed and as read: a typo of a record word, another name of a food.
+    std::vector<std::pair<std::string, std::string>> corrections;
+};
+
 // One record of an answer, with the stretches of it to highlight.
 struct FoodRow {
     std::int32_t index = 0;
     host::WideString record;
     std::vector<host::RecordSpan> spans;
-    std::size_t rank = 0;       // 1 for the best answer of a ranked listing; 0 unranked
-    std::string unknown_words;  // of a ranked listing's query: the words no record holds, spaced
+    std::size_t rank = 0;                     // 1 for the best answer of a ranked listing; 0 unranked
+    std::shared_ptr<const QueryNotes> notes;  // of a ranked listing's query
+    bool contains_only = false;               // answered only because the record contains the text
 };
 
 // Writes food records in the options' form, one answer after another. In a batch each row names

@@ -244,10 +244,15 @@ TEST(KelvoranCommand, PrintsRecordsInEachForm) {
         {{"find", "cal", "--from", "2224", "--raw"}, "2224-Spreads,Wild Honey,100g,286 cal,1201 kJ\n"},
         // UTF-8 in, letter case ignored for the accented letter too, UTF-8 out.
         {{"find", "R\u00D6STI", "--raw", "--exact"}, "154-PotatoProducts,R\u00F6sti,100g,138 cal,580 kJ\n"},
-        // A ranked listing carries each answer's rank and the words no record holds.
+        // A ranked listing carries each answer's rank, how it matched, the words no record holds
+        // and the words read otherwise, as arrays.
         {{"find", "pig\u2019s tail", "--json"},
-         "{\"rank\":1,\"index\":680,\"category\":\"Pork\",\"food\":\"Pig\u2019s Tail\",\"portion\":\"100g\","
-         "\"kcal\":396,\"kJ\":1663,\"unknown_words\":\"\"}\n"},
+         "{\"rank\":1,\"match\":\"words\",\"index\":680,\"category\":\"Pork\",\"food\":\"Pig\u2019s Tail\","
+         "\"portion\":\"100g\",\"kcal\":396,\"kJ\":1663,\"unknown_words\":[],\"corrections\":[]}\n"},
+        {{"find", "scallion zzqx", "-n1", "--json"},
+         "{\"rank\":1,\"match\":\"words\",\"index\":1953,\"category\":\"Fish&Seafood\",\"food\":\"Scallops\","
+         "\"portion\":\"100g\",\"kcal\":69,\"kJ\":290,\"unknown_words\":[\"zzqx\"],"
+         "\"corrections\":[[\"scallion\",\"scallops\"]]}\n"},
         {{"filter", "cod liver;oil;", "--first", "--raw", "--from", "1751"},
          "1751-Oils&Fats,Cod Liver Oil,100ml,1000 cal,4200 kJ\n"},
         {{"--version"}, "kelvoran 1.0.0.1\n"},
@@ -439,15 +444,45 @@ TEST(KelvoranCommand, RanksWhatPeopleMeanFirst) {
          "kelvoran: no food holds 'zzqx': the answers hold the other words\n",
          0},
         {{{"find", "beef tacos with zzqx", "-n1", "--csv"}},
-         "rank,index,category,food,portion,kcal,kJ,unknown_words\r\n1,1525,Dishes&Meals,Beef "
-         "Tacos,100g,215,903,zzqx\r\n",
+         "rank,match,index,category,food,portion,kcal,kJ,unknown_words,corrections\r\n1,words,1525,Dishes&Meals,Beef "
+         "Tacos,100g,215,903,zzqx,\r\n",
+         "",
+         0},
+        // Corrections: a typo, and the words of another name together; one line a query.
+        {{{"find", "double cream bannana", "-n1", "--tsv"}},
+         "rank\tmatch\tindex\tcategory\tfood\tportion\tkcal\tkJ\tunknown_words\tcorrections\n"
+         "1\twords\t423\tMilk&DairyProducts\tHeavy Cream\t100ml\t342\t1436\t\tdouble cream=heavy cream, "
+         "bannana=banana\n",
+         "",
+         0},
+        {{{"find", "scallion", "-n1"}},
+         "index  category      food      portion  kcal   kJ\n 1953  Fish&Seafood  Scallops  100g       69  290\n",
+         "kelvoran: showing 'scallops' for 'scallion'\n",
+         0},
+        {{{"find", "courgette zzqx", "-n1"}},
+         "index  category    food      portion  kcal  kJ\n  223  Vegetables  Zucchini  100g       17  71\n",
+         "kelvoran: showing 'zucchini' for 'courgette'; no food holds 'zzqx': the answers hold the other words\n",
+         0},
+        // A word no record holds, answered only by the records containing it: no other words claimed.
+        {{{"find", "ppl", "-n1", "--csv"}},
+         "rank,match,index,category,food,portion,kcal,kJ,unknown_words,corrections\r\n"
+         "1,contains,0,CannedFruit,Applesauce,100g,62,260,ppl,\r\n",
+         "",
+         0},
+        {{{"find", "ppl", "-n1"}},
+         "index  category     food        portion  kcal   kJ\n    0  CannedFruit  Applesauce  100g       62  260\n",
+         "kelvoran: no food holds 'ppl' as a word: the answers contain it\n",
+         0},
+        // Words about energy and servings are no unknown words.
+        {{{"find", "calories in a glass of milk", "-n1"}},
+         "index  category            food        portion  kcal   kJ\n  441  Milk&DairyProducts  Whole Milk  100ml      63  265\n",
          "",
          0},
         // Highlights are the record words that matched, typos included.
         {{{"find", "aple pie", "-n1", "--color=always"}},
          "index  category    food       portion  kcal   kJ\n"
          "  827  Cakes&Pies  \x1b[1;31mApple\x1b[0m \x1b[1;31mPie\x1b[0m  100g      237  995\n",
-         "",
+         "kelvoran: showing 'apple' for 'aple'\n",
          0},
     });
     // The ranked answer holds every record the index-ordered listing finds, and counts them.

@@ -27,6 +27,8 @@ import kelvoran
 SOURCE_ROOT = pathlib.Path(__file__).resolve().parents[3]
 MAIN_EXAMPLES = SOURCE_ROOT / "tests" / "data" / "main_examples.tsv"
 SEARCH_QUERIES = SOURCE_ROOT / "tests" / "data" / "search_queries.tsv"
+# What the command's ranked rows say of the match and the query beside the record.
+COMMAND_ROW_NOTES = ("rank", "match", "unknown_words", "corrections")
 MEALS = SOURCE_ROOT / "tests" / "data" / "meals.tsv"
 EXPORTS = SOURCE_ROOT / "module_shell" / "exports.tsv"
 
@@ -264,9 +266,9 @@ class SearchTest(unittest.TestCase):
                 found = kelvoran.search(query, 5)
                 self.assertEqual([row["index"] for row in expected], [record.index for record in found])
                 self.assertEqual([as_json(record) for record in found],
-                                 [{k: v for k, v in row.items() if k not in ("rank", "unknown_words")}
+                                 [{k: v for k, v in row.items() if k not in COMMAND_ROW_NOTES}
                                   for row in expected])
-                self.assertEqual(expected[0]["unknown_words"].split(), list(found.unknown_words))
+                self.assertEqual(expected[0]["unknown_words"], list(found.unknown_words))
 
     def test_result_and_limits(self):
         found = kelvoran.search("zzxq beef qqzz")
@@ -339,7 +341,7 @@ class CommandLineTest(unittest.TestCase):
         ]
         # search gives the records of the command's ranked find, without its rank and note.
         ranked = command("find", "cake carrot", "--limit", "3")
-        ranked_lines = "".join(json.dumps({k: v for k, v in row.items() if k not in ("rank", "unknown_words")},
+        ranked_lines = "".join(json.dumps({k: v for k, v in row.items() if k not in COMMAND_ROW_NOTES},
                                           ensure_ascii=False, separators=(",", ":")) + "\n" for row in ranked)
         result = self.module("search", "cake", "carrot", "--limit", "3")
         self.assertEqual((0, "", ranked_lines), (result.returncode, result.stderr, result.stdout))
