@@ -2,7 +2,8 @@
 """Prints every rule that the food list breaks, one line each, as FILE:LINE: message.
 
 Liquids' 100ml figures are checked against liquids.tsv (figure per 100 g, kind of liquid) and
-densities.tsv (density of each kind).
+densities.tsv (density of each kind); the whole list against its edition (editions.tsv) and the
+records each edition changed (changed_records.tsv).
 
     check_foods.py [foods.txt]              the whole list
     check_foods.py --category N FILE        one category's records alone (N from catalogue.tsv)
@@ -232,6 +233,60 @@ def check_catalogue(catalogue, report):
         report(None, f"the categories end at index {next_first - 1}, expected {FOOD_COUNT - 1}", where)
 
 
+def check_editions(lines, report):
+    """The list is its latest edition's, and undoing each edition's changed records gives the one before.
+
+    So every index an edition changed is in changed_records.tsv, with its record before and after.
+    """
+    try:
+        editions = foodlist.read_editions()
+        changed = foodlist.read_changed()
+    except (OSError, UnicodeDecodeError, ValueError) as error:
+        report(None, f"cannot read the editions: {error}")
+        return
+    where_editions, where_changed = str(foodlist.EDITIONS), str(foodlist.CHANGED)
+    for number, edition in enumerate(editions, start=1):
+        if edition.number != number:
+            report(edition.line, f"edition {edition.number}, expected {number}: editions count from 1, oldest first",
+                   where_editions)
+            return
+    if not editions:
+        report(None, "no edition", where_editions)
+        return
+    latest = editions[-1]
+    if foodlist.list_sha256(lines) != latest.sha256:
+        report(None, f"the list is not edition {latest.number}'s (sha256 {foodlist.list_sha256(lines)}):"
+               f" a changed list is a new edition, in {foodlist.EDITIONS.name} and {foodlist.CHANGED.name}")
+        return
+    by_edition = collections.defaultdict(list)
+    for row in changed:
+        if not 2 <= row.edition <= latest.number:
+            report(row.line, f"edition {row.edition} is not one that changed the list (2 to {latest.number})",
+                   where_changed)
+        else:
+            by_edition[row.edition].append(row)
+    records = list(lines)
+    for edition in reversed(editions[1:]):
+        indices = set()
+        for row in by_edition[edition.number]:
+            if row.index in indices:
+                report(row.line, f"index {row.index} twice in edition {edition.number}", where_changed)
+            indices.add(row.index)
+            if row.before == row.after:
+                report(row.line, f"index {row.index}: the record before is the record after", where_changed)
+            if row.index >= len(records) or records[row.index] != row.after:
+                report(row.line, f"index {row.index} after edition {edition.number} is not {row.after!r}",
+                       where_changed)
+                return
+            records[row.index] = row.before
+        before = editions[edition.number - 2]
+        if foodlist.list_sha256(records) != before.sha256:
+            report(None, f"undoing edition {edition.number}'s changed records does not give edition"
+                   f" {before.number}'s list: a changed index is missing or its record before is wrong",
+                   where_changed)
+            return
+
+
 def check_whole(lines, report):
     catalogue = foodlist.read_catalogue()
     fixed = foodlist.read_fixed()
@@ -246,6 +301,7 @@ def check_whole(lines, report):
         if len(labels) != 1:
             report(line, f"begins with {len(labels)} catalogue labels, expected exactly one")
     check_liquids(dict(enumerate(lines)), catalogue, report, lambda index: index + 1, fixed)
+    check_editions(lines, report)
 
     encoded = [r.encode(foodlist.ENCODING, "replace") for r in lines]
     total = sum(len(r) for r in encoded)

@@ -7,6 +7,7 @@ that record's line (or for the whole list).
 
 import pathlib
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -77,6 +78,39 @@ class CheckFoodsTest(unittest.TestCase):
                 else:
                     line = index + len(replacement)  # the last line put in, counted from 1
                     self.assertRegex(output, f"(?m)^foods.txt:{line}: {re.escape(report)}")
+
+    def test_a_changed_list_is_a_new_edition(self):
+        index = self.lines.index(APPLES)
+        # keeps every other rule: same length, kJ from kcal
+        changed = self.lines[:index] + ["Fruits,Apples,100g,53 cal,223 kJ"] + self.lines[index + 1:]
+        status, output = run_checker(changed)
+        self.assertEqual(status, 1, output)
+        self.assertIn("the list is not edition", output)
+
+    def test_each_changed_index_is_listed_with_its_records(self):
+        changed = foodlist.CHANGED.read_text(encoding="utf-8").splitlines(keepends=True)
+        rows = [n for n, line in enumerate(changed) if line[:1].isdigit()]
+        self.assertTrue(rows, "changed_records.tsv lists no changed record")
+        first = changed[rows[0]].rstrip("\n").split("\t")
+        cases = [
+            ("a changed index left out", changed[:rows[0]] + changed[rows[0] + 1:],
+             "a changed index is missing or its record before is wrong"),
+            ("a wrong record before", changed[:rows[0]] + ["\t".join(first[:2] + [first[3], first[3]]) + "\n"]
+             + changed[rows[0] + 1:], "the record before is the record after"),
+            ("a wrong record after", changed[:rows[0]] + ["\t".join(first[:3] + [first[2]]) + "\n"]
+             + changed[rows[0] + 1:], f"index {first[1]} after edition {first[0]} is not"),
+        ]
+        for what, lines, report in cases:
+            with self.subTest(what), tempfile.TemporaryDirectory() as directory:
+                copy = pathlib.Path(directory)
+                for path in foodlist.HERE.iterdir():
+                    if path.suffix in (".py", ".tsv", ".txt"):
+                        shutil.copy(path, copy / path.name)
+                (copy / foodlist.CHANGED.name).write_text("".join(lines), encoding="utf-8")
+                result = subprocess.run([sys.executable, copy / CHECKER.name], capture_output=True, text=True,
+                                        check=False)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn(report, result.stdout)
 
     def test_one_category_is_checked_alone(self):
         catalogue = foodlist.read_catalogue()

@@ -1,6 +1,7 @@
 """Reading the food list and its catalogue, shared by the checker and the generator."""
 
 import decimal
+import hashlib
 import pathlib
 import re
 
@@ -10,6 +11,8 @@ CATALOGUE = HERE / "catalogue.tsv"
 FIXED = HERE / "fixed_records.tsv"
 DENSITIES = HERE / "densities.tsv"
 LIQUIDS = HERE / "liquids.tsv"
+EDITIONS = HERE / "editions.tsv"
+CHANGED = HERE / "changed_records.tsv"
 
 ENCODING = "cp1252"
 FIGURE = r"(0|[1-9][0-9]{0,3})"
@@ -123,3 +126,57 @@ def order_key(name):
     for accented, base in (("â", "a"), ("ä", "a"), ("é", "e"), ("ö", "o")):
         folded = folded.replace(accented, base)
     return folded.encode("ascii", "replace")
+
+
+class Edition:
+    def __init__(self, line, number, sha256):
+        self.line = line
+        self.number = number
+        self.sha256 = sha256
+
+
+class ChangedRecord:
+    """A record that an edition changed: its index, the record before and the record after."""
+
+    def __init__(self, line, edition, index, before, after):
+        self.line = line
+        self.edition = edition
+        self.index = index
+        self.before = before
+        self.after = after
+
+
+def _headed_rows(path, columns):
+    """The rows after the header line, which must name the columns. ValueError names a bad line."""
+    rows = _numbered_rows(path)
+    line, header = next(rows, (0, None))
+    if header is None or tuple(header[:len(columns)]) != columns:
+        raise ValueError(f"{path}:{line}: the first line after the comments must be the header "
+                         + "\t".join(columns))
+    yield from rows
+
+
+def read_editions(path=EDITIONS):
+    """The editions, in the order written. ValueError names a malformed line."""
+    editions = []
+    for line, fields in _headed_rows(path, ("edition", "sha256")):
+        if len(fields) < 2 or not fields[0].isdigit() or not re.fullmatch("[0-9a-f]{64}", fields[1]):
+            raise ValueError(f"{path}:{line}: expected an edition number, a tab and a SHA-256 in hex")
+        editions.append(Edition(line, int(fields[0]), fields[1]))
+    return editions
+
+
+def read_changed(path=CHANGED):
+    """The changed records' rows. ValueError names a malformed line."""
+    changed = []
+    for line, fields in _headed_rows(path, ("edition", "index", "before", "after")):
+        if len(fields) != 4 or not fields[0].isdigit() or not fields[1].isdigit():
+            raise ValueError(f"{path}:{line}: expected edition, index, record before and record after,"
+                             " separated by tabs")
+        changed.append(ChangedRecord(line, int(fields[0]), int(fields[1]), fields[2], fields[3]))
+    return changed
+
+
+def list_sha256(lines):
+    """The SHA-256 of a list as foods.txt holds it: UTF-8, each line ending in a line feed."""
+    return hashlib.sha256("".join(line + "\n" for line in lines).encode("utf-8")).hexdigest()

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the C++ food table from foods.txt, the category catalogue from catalogue.tsv, and the
 densities of the records that liquids.tsv lists (their kind's density in densities.tsv); or the
-facts the list holds (record count, record lengths, categories, ranges of the figures) for C++,
-CMake, and JavaScript or Python.
+facts the list holds (its edition from editions.tsv, record count, record lengths, categories,
+ranges of the figures) for C++, CMake, and JavaScript or Python.
 
     gen_food_table.py TABLE_CPP CATALOGUE_CPP DENSITIES_CPP
     gen_food_table.py --facts FACTS_H FACTS_CMAKE FACTS_JSON
@@ -95,7 +95,7 @@ def write_densities(path, densities):
         out.write("}  // namespace kelvoran\n")
 
 
-def list_facts(records, catalogue):
+def list_facts(records, catalogue, editions):
     """What the list holds, measured: the one source of every count that code and tests use."""
     lengths = [len(r.encode(foodlist.ENCODING)) for r in records]
     by_label = {c.label: c for c in catalogue}
@@ -108,7 +108,10 @@ def list_facts(records, catalogue):
             kj.append(int(fields[3].split()[0]))
     if not records or not kcal:
         raise ValueError(f"{foodlist.FOODS}: no record with energy figures")
+    if not editions:
+        raise ValueError(f"{foodlist.EDITIONS}: no edition")
     return {
+        "edition": editions[-1].number,
         "food_count": len(records),
         "last_food_index": len(records) - 1,
         "shortest_record": min(lengths),
@@ -129,6 +132,8 @@ def facts_header(facts):
 
 namespace kelvoran {{
 
+// The list's edition (food_data/editions.tsv): a new edition changed the records at some indices.
+inline constexpr int kFoodEdition = {facts["edition"]};
 inline constexpr std::int32_t kFoodCount = {facts["food_count"]};
 inline constexpr std::int32_t kLastFoodIndex = {facts["last_food_index"]};
 // Record lengths in bytes, without the terminator.
@@ -152,6 +157,7 @@ def cmake_list(values):
 def facts_cmake(facts):
     categories = facts["categories"]
     lines = ["# Generated from food_data/foods.txt and catalogue.tsv by gen_food_table.py.",
+             f"set(KELVORAN_FOOD_EDITION {facts['edition']})",
              *(f"set(KELVORAN_{name.upper()} {facts[name]})" for name in
                ("food_count", "last_food_index", "shortest_record", "longest_record", "category_count")),
              f"set(KELVORAN_KCAL_RANGE {cmake_list(facts['kcal'])})",
@@ -172,7 +178,7 @@ def write_if_changed(path, text):
 
 def write_facts(header_path, cmake_path, json_path):
     try:
-        facts = list_facts(foodlist.read_lines(foodlist.FOODS), foodlist.read_catalogue())
+        facts = list_facts(foodlist.read_lines(foodlist.FOODS), foodlist.read_catalogue(), foodlist.read_editions())
     except (OSError, IndexError, UnicodeError, ValueError) as error:
         sys.exit(f"gen_food_table.py: {error}")
     write_if_changed(header_path, facts_header(facts))

@@ -55,6 +55,14 @@ TEST(FoodTable, FactsAreThoseOfTheCompiledRecords) {
     EXPECT_EQ(std::size(FoodCatalogue), static_cast<std::size_t>(kCategoryCount));
 }
 
+// The edition compiled in is the newest of editions.tsv (after its header line), whose list foods.txt
+// is (check_foods.py).
+TEST(FoodTable, EditionIsTheNewestOfTheEditionsFile) {
+    const std::vector<std::string> rows = DataLines("editions.tsv", true);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows.back().substr(0, rows.back().find('\t')), std::to_string(kFoodEdition));
+}
+
 TEST(FoodTable, CatalogueAsCompiledIsTheCatalogueFile) {
     const std::vector<std::string> rows = DataLines("catalogue.tsv", true);
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(kCategoryCount));
