@@ -2,13 +2,16 @@
 // search finds is still answered, and bad input answers in bounded time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "food_data/food_table.h"
 #include "host/food_record.h"
 #include "host/ranked_search.h"
 #include "host/word_forms.h"
@@ -309,6 +312,63 @@ TEST(RankedSearch, HugeSearchesAnswerInBoundedWork) {
     std::u32string unknown;
     for (int i = 0; i < 1000; ++i) unknown += U"zq" + std::u32string(1, U'a' + i % 26) + U" ";
     EXPECT_LE(Ranked().Search(unknown).unknown_words.size(), kMostSearchWords);
+}
+
+namespace staples {
+
+std::vector<std::vector<std::string>> TsvRows(const char* path) {
+    std::ifstream file(path);
+    EXPECT_TRUE(file) << path;
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> columns;
+        std::stringstream fields(line);
+        for (std::string column; std::getline(fields, column, '\t');) columns.push_back(column);
+        rows.push_back(columns);
+    }
+    if (!rows.empty()) rows.erase(rows.begin());  // the header
+    return rows;
+}
+
+std::vector<std::string> Alternatives(const std::string& foods) {
+    std::vector<std::string> names;
+    std::stringstream list(foods);
+    for (std::string name; std::getline(list, name, '|');) names.push_back(name);
+    return names;
+}
+
+}  // namespace staples
+
+// The records the newest edition of the list brought in were named so that the staple people type
+// finds them first: every staple row of the everyday queries that means one of them. A name held by
+// two categories (mustard the oil and the condiment) leaves the choice to the search, which the
+// benchmark scores with every other row.
+TEST(RankedSearch, StaplesOfTheNewestEditionAreFoundFirst) {
+    std::map<std::string, int> records_named;
+    for (std::int32_t index = 0; index < kFoodCount; ++index) ++records_named[NameOf(index)];
+    int newest = 0;
+    std::set<std::string> brought_in;
+    const auto changed = staples::TsvRows(KELVORAN_CHANGED_RECORDS);
+    for (const auto& row : changed) newest = std::max(newest, std::stoi(row.at(0)));
+    for (const auto& row : changed) {
+        const std::string name = NameOf(std::stoi(row.at(1)));
+        if (std::stoi(row.at(0)) == newest && records_named[name] == 1) brought_in.insert(name);
+    }
+    int checked = 0;
+    for (auto row : staples::TsvRows(KELVORAN_EVERYDAY_QUERIES)) {
+        row.resize(4);
+        const std::vector<std::string> meant = staples::Alternatives(row[2]);
+        if (row[0] != "staple" ||
+            std::none_of(meant.begin(), meant.end(), [&](const std::string& name) { return brought_in.count(name); }))
+            continue;
+        ++checked;
+        const std::vector<std::string> first = TopNames(row[1], 1);
+        ASSERT_EQ(first.size(), 1u) << row[1];
+        EXPECT_NE(std::find(meant.begin(), meant.end(), first.front()), meant.end())
+            << "'" << row[1] << "' finds " << first.front() << " first, not " << row[2];
+    }
+    EXPECT_GT(checked, 0) << "no staple row names a record of edition " << newest;
 }
 
 }  // namespace
