@@ -112,6 +112,37 @@ class CheckFoodsTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 1, result.stdout)
                 self.assertIn(report, result.stdout)
 
+    def test_staples_name_records_and_the_readme_counts_them(self):
+        """staples.tsv names records the list holds; the README's counts by edition are the file's."""
+        catalogue = foodlist.read_catalogue()
+
+        def foods(lines):
+            return {(label.label, foodlist.split_record(record, label)[0])
+                    for record in lines for label in foodlist.label_of(record, catalogue)}
+
+        editions = [list(self.lines)]  # newest first, each undone from the one after it
+        for edition in reversed(foodlist.read_editions()[1:]):
+            older = list(editions[-1])
+            for row in foodlist.read_changed():
+                if row.edition == edition.number:
+                    older[row.index] = row.before
+            editions.append(older)
+        held = [foods(lines) for lines in reversed(editions)]
+        rows = [line.split("\t") for line in (foodlist.HERE / "staples.tsv").read_text(encoding="utf-8").splitlines()
+                if line and not line.startswith("#")][1:]
+        for staple, _, category, food in rows:
+            if category != "-":
+                self.assertIn((category, food), held[-1], staple)
+        counts = [sum((c, f) in foods_held for _, _, c, f in rows) for foods_held in held]
+        readme = (foodlist.HERE / "README.md").read_text(encoding="utf-8")
+        stated = re.search(r"`staples.tsv` lists (\d+) everyday foods.*?Edition 1 held (\d+)\s+of them; edition"
+                           r" (\d+) holds (\d+)\.", readme, re.S)
+        self.assertIsNotNone(stated, "the README's Staples section")
+        self.assertEqual([int(stated[1]), int(stated[2]), int(stated[3]), int(stated[4])],
+                         [len(rows), counts[0], len(held), counts[-1]])
+        for edition, changed in re.findall(r"^\| (\d+) \| (\d+) indices \|", readme, re.M):
+            self.assertEqual(int(changed), sum(1 for row in foodlist.read_changed() if row.edition == int(edition)))
+
     def test_one_category_is_checked_alone(self):
         catalogue = foodlist.read_catalogue()
         number, category = next((n, c) for n, c in enumerate(catalogue, start=1) if c.label == "Fruits")

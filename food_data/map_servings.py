@@ -157,6 +157,9 @@ SOLID_PACKS = {
     "bag28": ("bag", "28.35", "pack: snack bag of 1 oz, 28 g"),
     "pasta56": ("serving", "56", "pack: serving of 2 oz (56 g) of dry pasta, as labels state"),
     "ramen85": ("packet", "85", "pack: packet of instant noodles of 3 oz (85 g)"),
+    "digestive15": ("biscuit", "15", "pack: digestive biscuit of 15 g"),
+    "pasty227": ("piece", "227", "pack: pasty of 227 g"),
+    "sausageroll103": ("piece", "103", "pack: sausage roll of 103 g"),
 }
 # The packs of a category's records per 100 ml, unless servings_map.tsv names others.
 CATEGORY_PACKS = {

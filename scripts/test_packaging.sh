@@ -158,7 +158,8 @@ declare -A holds=(  # files each package must hold besides its copyright file an
     /usr/include/kelvoran/host/kelvoran_search.h $usr_libdir/libkelvoran-search.so
     $usr_libdir/pkgconfig/kelvoran.pc $usr_libdir/cmake/Kelvoran/KelvoranConfig.cmake
     $usr_libdir/cmake/Kelvoran/KelvoranConfigVersion.cmake $usr_libdir/cmake/Kelvoran/KelvoranTargets.cmake
-    /usr/share/doc/libkelvoran-dev/README.md.gz /usr/share/doc/libkelvoran-dev/docs/hosts.md.gz"
+    /usr/share/doc/libkelvoran-dev/README.md.gz /usr/share/doc/libkelvoran-dev/docs/hosts.md.gz
+    /usr/share/doc/libkelvoran-dev/changed_records.tsv.gz"
   [kelvoran]="/usr/bin/kelvoran /usr/share/man/man1/kelvoran.1.gz"
   [python3-kelvoran]="$python_module/__init__.py $python_module/__main__.py $python_module/_version.py
     $python_module/py.typed $python_dist_info/METADATA $python_dist_info/top_level.txt")

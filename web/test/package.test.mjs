@@ -12,7 +12,7 @@ import { fileURLToPath } from 'node:url';
 
 import { chromium } from 'playwright-core';
 import { serve } from '../serve.mjs';
-import { packageDir } from './native.mjs';
+import { foodFacts, packageDir } from './native.mjs';
 
 const npm = (args, cwd) => execFileSync('npm', [...args, '--no-audit', '--no-fund', '--loglevel=error'], { cwd, encoding: 'utf8' });
 const webDir = fileURLToPath(new URL('..', import.meta.url));
@@ -36,7 +36,7 @@ after(() => rmSync(work, { recursive: true, force: true }));
 
 test('npm pack: the files, readable and not executable, with the licence', () => {
   const files = packed.files.map(({ path, mode }) => [path, mode.toString(8)]).sort();
-  assert.deepEqual(files, ['CHANGELOG.md', 'LICENSE', 'README.md', 'kelvoran.d.ts', 'kelvoran.js', 'kelvoran.wasm', 'kelvoran.wasm.d.ts',
+  assert.deepEqual(files, ['CHANGELOG.md', 'LICENSE', 'README.md', 'changed_records.tsv', 'kelvoran.d.ts', 'kelvoran.js', 'kelvoran.wasm', 'kelvoran.wasm.d.ts',
     'kelvoran_core.js', 'kelvoran_interface.js', 'kelvoran_node.js', 'package.json']
     .map((path) => [path, '644']));
   assert.equal(packed.name, 'kelvoran');
@@ -44,6 +44,9 @@ test('npm pack: the files, readable and not executable, with the licence', () =>
   assert.equal(manifest.license, 'MIT');
   assert.equal(manifest.types, './kelvoran.d.ts');
   assert.equal(manifest.type, 'module');
+  assert.equal(manifest.config.foodEdition, foodFacts.edition, 'the edition of the food list it holds');
+  const changed = readFileSync(join(project, 'node_modules/kelvoran/changed_records.tsv'), 'utf8');
+  assert.match(changed, new RegExp(`^${foodFacts.edition}\t\\d+\t`, 'm'), 'the records its edition changed');
   assert.deepEqual(Object.keys(manifest.exports['.']), ['types', 'browser', 'node', 'default']);
   assert.match(readFileSync(join(project, 'node_modules/kelvoran/LICENSE'), 'utf8'), /^MIT License/);
   const changes = readFileSync(join(project, 'node_modules/kelvoran/CHANGELOG.md'), 'utf8');

@@ -67,11 +67,15 @@ import sys
 from typing import Callable, Iterable, Iterator, List, NamedTuple, Optional, Tuple
 
 from . import _interface
+# The edition of the food list (food_data/editions.tsv): within one edition an index keeps its record;
+# food_data/changed_records.tsv lists the indices each new edition changed.
+from ._version import FOOD_EDITION
 from ._version import VERSION as _VERSION
 
 # filter is public but left out: a star import would hide the builtin filter.
 __all__ = [
     "FOOD_COUNT",
+    "FOOD_EDITION",
     "Category",
     "Record",
     "categories",

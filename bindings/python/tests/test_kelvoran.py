@@ -42,7 +42,9 @@ def food_facts():
     foods = SOURCE_ROOT / "food_data" / "foods.txt"
     with foods.open(encoding="utf-8") as lines:
         count = sum(1 for line in lines if line.strip())
-    return {"food_count": count, "last_food_index": count - 1}
+    editions = SOURCE_ROOT / "food_data" / "editions.tsv"
+    rows = [line for line in editions.read_text(encoding="utf-8").splitlines() if line[:1].isdigit()]
+    return {"food_count": count, "last_food_index": count - 1, "edition": int(rows[-1].split("\t")[0])}
 
 
 FACTS = food_facts()
@@ -138,6 +140,7 @@ class ModuleTest(unittest.TestCase):
         self.assertEqual(pathlib.Path(kelvoran.__file__).resolve(),
                          pathlib.Path(distribution.locate_file("kelvoran/__init__.py")).resolve())
         self.assertEqual(kelvoran.__version__, importlib.metadata.version("kelvoran"))
+        self.assertEqual(FACTS["edition"], kelvoran.FOOD_EDITION)
         self.assertEqual("MIT", distribution.metadata["License"])
         required = re.fullmatch(r">=(\d+)\.(\d+)", distribution.metadata["Requires-Python"])
         self.assertTrue(required)
