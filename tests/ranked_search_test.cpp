@@ -4,14 +4,12 @@
 
 #include <algorithm>
 #include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "food_data/food_table.h"
 #include "host/food_record.h"
 #include "host/ranked_search.h"
 #include "host/word_forms.h"
@@ -340,35 +338,23 @@ std::vector<std::string> Alternatives(const std::string& foods) {
 
 }  // namespace staples
 
-// The records the newest edition of the list brought in were named so that the staple people type
-// finds them first: every staple row of the everyday queries that means one of them. A name held by
-// two categories (mustard the oil and the condiment) leaves the choice to the search, which the
-// benchmark scores with every other row.
-TEST(RankedSearch, StaplesOfTheNewestEditionAreFoundFirst) {
-    std::map<std::string, int> records_named;
-    for (std::int32_t index = 0; index < kFoodCount; ++index) ++records_named[NameOf(index)];
-    int newest = 0;
-    std::set<std::string> brought_in;
-    const auto changed = staples::TsvRows(KELVORAN_CHANGED_RECORDS);
-    for (const auto& row : changed) newest = std::max(newest, std::stoi(row.at(0)));
-    for (const auto& row : changed) {
-        const std::string name = NameOf(std::stoi(row.at(1)));
-        if (std::stoi(row.at(0)) == newest && records_named[name] == 1) brought_in.insert(name);
-    }
+// The everyday foods people type most (the staple rows of the everyday queries, among them the records
+// the list's edition 2 brought in) find the food meant first.
+TEST(RankedSearch, StaplesAreFoundFirst) {
     int checked = 0;
     for (auto row : staples::TsvRows(KELVORAN_EVERYDAY_QUERIES)) {
         row.resize(4);
-        const std::vector<std::string> meant = staples::Alternatives(row[2]);
-        if (row[0] != "staple" ||
-            std::none_of(meant.begin(), meant.end(), [&](const std::string& name) { return brought_in.count(name); }))
-            continue;
+        if (row[0] != "staple") continue;
         ++checked;
-        const std::vector<std::string> first = TopNames(row[1], 1);
-        ASSERT_EQ(first.size(), 1u) << row[1];
-        EXPECT_NE(std::find(meant.begin(), meant.end(), first.front()), meant.end())
-            << "'" << row[1] << "' finds " << first.front() << " first, not " << row[2];
+        const std::vector<std::string> meant = staples::Alternatives(row[2]);
+        const auto answer = Ranked().Search(U32(row[1]), {.limit = 1});
+        ASSERT_EQ(answer.matches.size(), 1u) << row[1];
+        const std::int32_t index = answer.matches.front().index;
+        EXPECT_TRUE(std::find(meant.begin(), meant.end(), NameOf(index)) != meant.end() &&
+                    (row[3].empty() || CategoryOf(index) == row[3]))
+            << "'" << row[1] << "' finds " << CategoryOf(index) << "," << NameOf(index) << " first, not " << row[2];
     }
-    EXPECT_GT(checked, 0) << "no staple row names a record of edition " << newest;
+    EXPECT_GT(checked, 0) << "no staple row";
 }
 
 }  // namespace
