@@ -115,6 +115,10 @@ void BatchInput::Take(BatchLine& line, std::string_view piece) {
     }
 }
 
+bool BatchInput::LineReady() const {
+    return begin_ < end_ && std::memchr(buffer_.get() + begin_, '\n', end_ - begin_) != nullptr;
+}
+
 bool BatchInput::Next(BatchLine& line) {
     line = BatchLine{};
     validator_ = {};

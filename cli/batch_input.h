@@ -52,6 +52,8 @@ class BatchInput {
 
     // The next line; false at the end or on a read error.
     bool Next(BatchLine& line);
+    // Whether a whole line is read and waiting, so that Next gives it without waiting for input.
+    bool LineReady() const;
     // After Next gave false: why reading stopped early, or null at the end of the input.
     std::optional<std::string> error() const { return error_; }
     // "standard input" or the quoted path, for messages.

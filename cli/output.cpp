@@ -11,10 +11,15 @@
 namespace kelvoran::cli {
 
 void Output::Write(std::string_view text) {
+    if (text_) {
+        text_->append(text);
+        return;
+    }
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) Fail();
 }
 
 void Output::Flush() {
+    if (text_) return;
     if (std::fflush(file_) != 0) Fail();
 }
 

@@ -25,6 +25,8 @@ struct OutputFailed {
 class Output {
   public:
     explicit Output(std::FILE* file) : file_(file) {}
+    // Into a text, for a part of the output made apart and written later in its place.
+    explicit Output(std::string* text) : file_(nullptr), text_(text) {}
     void Write(std::string_view text);
     // Hands what is written so far on: after each answer, so that a reader sees it at once.
     void Flush();
@@ -32,6 +34,7 @@ class Output {
   private:
     [[noreturn]] void Fail() const;
     std::FILE* file_;
+    std::string* text_ = nullptr;
 };
 
 // How many characters of its query a batch row repeats: a longer query is cut there, and the cut

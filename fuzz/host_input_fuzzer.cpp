@@ -2,9 +2,12 @@
 // matcher and the ranked search's invariants, for any bytes. Aborts on any difference; sanitizers catch the rest.
 //
 // Input: byte 0 chooses the check (bits 0-1: 0 decoding, 1 find, 2 filter, 3 splitter) and the
-// field (bits 2-3: record, category, name); bytes 1-2 the start (little-endian, modulo 2500,
-// minus 100, so that negative starts and starts past the end occur); the rest is the text in UTF-8,
-// or for the splitter a record index (byte 3) and UTF-16 units to splice into that record.
+// field (bits 2-3: record, category, name), and bit 4 asks of find and filter that the query cut to
+// what the searches use (host/bounded_query.h) answers as the whole; bytes 1-2 the start
+// (little-endian, modulo 2500, minus 100, so that negative starts and starts past the end occur); the
+// rest is the text in UTF-8, or for the splitter a record index (byte 3) and UTF-16 units to splice
+// into that record. Decoding also holds the one rule for text (host/text_validation.h) to the model,
+// whole and cut in two at byte 1 of the start.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,10 +18,12 @@
 #include <vector>
 
 #include "food_data/food_facts.h"
+#include "host/bounded_query.h"
 #include "host/food_record.h"
 #include "host/forgiving_search.h"
 #include "host/ranked_search.h"
 #include "host/text_fold.h"
+#include "host/text_validation.h"
 #include "host/utf.h"
 #include "lookup/food_picker.h"
 
@@ -31,9 +36,9 @@ using namespace kelvoran::host;
     std::abort();
 }
 
-// UTF-8 as the Unicode standard's table of well-formed byte sequences gives it.
-std::optional<std::u32string> PlainUtf8(std::string_view bytes) {
-    std::u32string out;
+// UTF-8 as the Unicode standard's table of well-formed byte sequences gives it: the code points of
+// the longest well-formed start of bytes appended to out, and that start's length.
+std::size_t PlainUtf8Start(std::string_view bytes, std::u32string& out) {
     std::size_t i = 0;
     auto byte = [&](std::size_t k) {
         return k < bytes.size() ? static_cast<unsigned>(static_cast<unsigned char>(bytes[k])) : 0x100u;
@@ -55,10 +60,43 @@ std::optional<std::u32string> PlainUtf8(std::string_view bytes) {
             out += static_cast<char32_t>(((b0 & 0x07) << 18) | ((b1 & 0x3F) << 12) | ((b2 & 0x3F) << 6) | (b3 & 0x3F));
             i += 4;
         } else {
-            return std::nullopt;
+            break;
         }
     }
+    return i;
+}
+
+std::optional<std::u32string> PlainUtf8(std::string_view bytes) {
+    std::u32string out;
+    if (PlainUtf8Start(bytes, out) != bytes.size()) return std::nullopt;
     return out;
+}
+
+// The first fault by the one rule for text: the longest well-formed start, then what follows it.
+void CheckValidation(std::string_view bytes, std::size_t cut) {
+    std::u32string start;
+    const std::size_t good = PlainUtf8Start(bytes, start);
+    const std::size_t nul = start.find(U'\0');
+    const auto problem = FindTextProblem(bytes);
+    Utf8Validator pieces;
+    std::u32string code_points;
+    cut = std::min(cut, bytes.size());
+    pieces.Add(bytes.substr(0, cut), &code_points);
+    pieces.Add(bytes.substr(cut), &code_points);
+    if (pieces.Finish() != problem) Fail("validation in two pieces");
+    if (!problem && code_points != start) Fail("validated code points");
+    if (nul != std::u32string::npos) {
+        if (!problem || problem->fault != TextFault::kNul || problem->character != nul + 1) Fail("NUL found");
+        return;
+    }
+    if ((good == bytes.size()) != !problem) Fail("validity");
+    if (!problem) return;
+    if (problem->character != start.size() + 1) Fail("fault position");
+    if (problem->fault == TextFault::kNul) Fail("a NUL that is none");
+    const bool surrogate = bytes.size() - good >= 3 && static_cast<unsigned char>(bytes[good]) == 0xED &&
+                           static_cast<unsigned char>(bytes[good + 1]) >= 0xA0 &&
+                           (static_cast<unsigned char>(bytes[good + 2]) & 0xC0) == 0x80;
+    if (surrogate != (problem->fault == TextFault::kLoneSurrogate)) Fail("surrogate or not UTF-8");
 }
 
 void CheckDecoding(std::string_view bytes) {
@@ -231,6 +269,60 @@ void CheckRanked(const std::u32string& text, SearchField field, std::int32_t sta
     }
 }
 
+// A query cut to what the searches use answers as the whole query, in each search and lookup.
+void CheckBounded(const std::u32string& text, bool filter, SearchField field, std::int32_t start) {
+    static const RankedSearch ranked;
+    static const std::size_t longest = LongestRecordFold(ranked.forgiving());
+    const auto bounded = [&](QueryUse use) {
+        BoundedQuery query(use, longest);
+        query.Add(text);
+        if (!query.complete()) Fail("a short query not complete");
+        return query.Text();
+    };
+    const auto indices = [](const auto& matches) {
+        std::vector<std::pair<std::int32_t, bool>> out;
+        for (const auto& match : matches) {
+            if constexpr (requires { match.contains_only; }) {
+                out.emplace_back(match.index, match.contains_only);
+            } else {
+                out.emplace_back(match.index, false);
+            }
+        }
+        return out;
+    };
+    const auto wide = [](const std::u32string& code_points) {
+        WideString out;
+        for (const char32_t c : code_points) AppendUtf16(out, c);
+        return out;
+    };
+    const auto lookup = [&](const std::u32string& query) {
+        const WideString units = wide(query);
+        return ParseHit(filter ? FoodPickerFilter(units.c_str(), start) : FoodPickerText(units.c_str(), start));
+    };
+    const std::u32string cut = bounded(filter ? QueryUse::kFilter : QueryUse::kSearch);
+    if (filter) {
+        if (indices(ranked.forgiving().All(SearchQuery::Filter(cut), start, field)) !=
+            indices(ranked.forgiving().All(SearchQuery::Filter(text), start, field))) {
+            Fail("a cut filter answers otherwise");
+        }
+    } else {
+        if (indices(ranked.Search(cut, {.from = start, .field = field}).matches) !=
+            indices(ranked.Search(text, {.from = start, .field = field}).matches)) {
+            Fail("a cut search ranks otherwise");
+        }
+        if (indices(ranked.forgiving().All(SearchQuery::Text(cut), start, field)) !=
+            indices(ranked.forgiving().All(SearchQuery::Text(text), start, field))) {
+            Fail("a cut text is contained otherwise");
+        }
+    }
+    if (text.find(U'\0') != std::u32string::npos) return;  // the lookups' texts end there
+    const auto exact = lookup(bounded(filter ? QueryUse::kExactFilter : QueryUse::kExactSearch));
+    const auto whole = lookup(text);
+    if (exact.has_value() != whole.has_value() || (exact && exact->index != whole->index)) {
+        Fail("a cut lookup answers otherwise");
+    }
+}
+
 void CheckSplitter(std::int32_t index, const std::uint8_t* data, std::size_t size) {
     WideString record(FoodPicker(index % kelvoran::kFoodCount));
     WideString splice;
@@ -263,12 +355,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (check) {
         case 0:
             CheckDecoding(text);
+            CheckValidation(text, data[1]);
             break;
         case 1:
         case 2: {
             // Any bytes become a text: each bad byte as U+FFFD, as a host reading a line would.
             std::u32string code_points;
             for (std::size_t i = 0; i < text.size();) code_points += NextUtf8(text, i).value_or(U'\uFFFD');
+            if (data[0] & 0x10) {
+                CheckBounded(code_points, check == 2, field, start);
+                break;
+            }
             CheckSearch(code_points, check == 2, field, start);
             if (check == 1) CheckRanked(code_points, field, start);
             break;

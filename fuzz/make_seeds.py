@@ -87,15 +87,58 @@ def host_input(check, start, payload):
     return bytes([check]) + struct.pack("<H", start) + payload
 
 
+BOUNDED = 1 << 4  # the query cut to what the searches use, against the whole
+
+
+def records(step):
+    """Every step-th record of the food list, the whole record and its food name."""
+    lines = (ROOT / "food_data/foods.txt").read_text(encoding="utf-8").splitlines()
+    picked = [line for line in lines if line and not line.startswith("#")][::step]
+    return picked, [line.split(",")[1] for line in picked if line.count(",") >= 4]
+
+
+def realistic_seeds():
+    """Seeds of the lengths people and scripts give: record names, long queries, many words, long
+    words, batches of lines; each for the whole-text checks and for the cut query's."""
+    whole, names = records(97)
+    texts = [name.encode() for name in names] + [record.encode() for record in whole[:6]]
+    texts += [
+        ("apple " + "z" * 300).encode(), ("apple pie " * 40).encode(), ("chocolate chip cookie " * 12).encode(),
+        ("x" * 200 + " apple").encode(), "cr\u00e8me br\u00fbl\u00e9e ".encode() * 30,
+        ("pig" + "'" * 100 + "s").encode(), ("& " * 80 + "apple").encode(), ("1\u00bd" * 120).encode(),
+        "\n".join(names[:12]).encode(), ("apple" + " " * 500 + "pie").encode(), ("apple pie" + "." * 300).encode(),
+        ("\u0301" * 200 + "apple").encode(), "\u4e2d\u3000".encode() * 60,
+    ]
+    filters = [
+        b"apple;" * 60, b"apple;juice;" * 40 + b"zzqx;", b";" * 300 + b"pine;", b"apple;" + b"e" * 300 + b";",
+        "".join(f"a{i};" for i in range(150)).encode(), b"apple;" * 50 + b"juice",
+        ";".join(names[:15]).encode() + b";", ("r" + "\u0308" * 100 + "osti;").encode(),
+    ]
+    seeds = []
+    for text in texts:
+        seeds += [(FIND, 100, text), (FIND | BOUNDED, 100, text), (FIND | BOUNDED | FIELD_NAME, 100, text)]
+    for query in filters:
+        seeds += [(FILTER_CHECK, 100, query), (FILTER_CHECK | BOUNDED, 100, query)]
+    # The one rule for text: faults late in long texts, and a NUL among them.
+    seeds += [(DECODE, 7, b"apple pie " * 50 + b"\xed\xa0\x80"), (DECODE, 200, b"a" * 500 + b"\x00b"),
+              (DECODE, 3, "\u00e9".encode() * 200 + b"\xc3")]
+    return seeds
+
+
 def main():
     corpus = pathlib.Path(__file__).resolve().parent / "corpus"
     write(corpus / "food_picker", [encode("", start) for start in PICKER])
     searches = lambda examples: [encode(text, start) for text, start in examples] + [encode("", 0, NULL_TEXT)]
+    whole, names = records(97)
+    long_texts = [(name, 0) for name in names] + [(record, 0) for record in whole[:6]] + [
+        ("apple " + "z" * 300, 0), ("apple pie " * 40, 0), ("x" * 140, 0), ("x" * 145, 0)]
+    long_filters = [(";".join(names[:15]) + ";", 0), ("apple;" * 60, 0), ("apple;juice;" * 40, 0),
+                    (";".join(record[:20] for record in whole[:10]) + ";", 0)]
     write(corpus / "food_picker_text",
-          searches(TEXT) + [encode(t, s, form, b) for t, s, form, b in TEXT_REPEATED])
+          searches(TEXT + long_texts) + [encode(t, s, form, b) for t, s, form, b in TEXT_REPEATED])
     write(corpus / "food_picker_filter",
-          searches(FILTER) + [encode(t, s, form, b) for t, s, form, b in FILTER_REPEATED])
-    write(corpus / "host_input", [host_input(*seed) for seed in HOST_INPUT])
+          searches(FILTER + long_filters) + [encode(t, s, form, b) for t, s, form, b in FILTER_REPEATED])
+    write(corpus / "host_input", [host_input(*seed) for seed in HOST_INPUT + realistic_seeds()])
 
 
 if __name__ == "__main__":

@@ -29,7 +29,7 @@ for export in $fuzzers; do
   mkdir -p "$work/$export" "$findings"
   before=$(find "$findings" -type f | wc -l)
   status=0
-  "$fuzzer" -max_total_time="$seconds" -max_len=1024 -timeout=30 -print_final_stats=1 \
+  "$fuzzer" -max_total_time="$seconds" -max_len=8192 -timeout=30 -print_final_stats=1 \
     -dict=fuzz/kelvoran.dict -artifact_prefix="$findings/" \
     "$work/$export" "fuzz/corpus/$export" >"$work/$export.log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$export.log")

@@ -1319,4 +1319,36 @@ TEST(KelvoranCommand, OutOfMemoryIsAnErrorNeverAnAnswer) {
     EXPECT_GT(out_of_memory, 0u);
 }
 
+TEST(KelvoranCommand, ABatchAnsweredOnEveryCoreKeepsItsOrder) {
+    // More lines than are answered at once: each line's rows in its place, the same for the same query.
+    const std::vector<std::string> queries = {"apple", "zzqx", "banana split", "rosti", "milk", "", "ch", "tea"};
+    std::string input;
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < 2500; ++i) {
+        lines.push_back(queries[(i * 7 + i / 3) % queries.size()] + (i % 2 ? "" : " "));
+        input += lines.back() + "\n";
+    }
+    const Outcome batch = RunInvocation(Invocation({"find", "-", "--tsv", "--limit", "3"}, input));
+    EXPECT_EQ(batch.status, 1);                  // zzqx finds nothing
+    std::map<std::string, std::string> rows_of;  // each query's rows, from a batch of it alone
+    for (const std::string& query : std::set<std::string>(lines.begin(), lines.end())) {
+        const Outcome alone = RunInvocation(Invocation({"find", "-", "--tsv", "--limit", "3"}, query + "\n"));
+        rows_of[query] = alone.out.substr(alone.out.find('\n') + 1);
+    }
+    std::string expected = batch.out.substr(0, batch.out.find('\n') + 1);
+    for (const std::string& line : lines) expected += rows_of[line];
+    EXPECT_EQ(batch.out, expected);
+    std::size_t warned = 0, from = 0;  // each in the order of the lines
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].starts_with("zzqx")) {
+            const std::string message = "kelvoran: line " + std::to_string(i + 1) + ": no food contains";
+            const std::size_t at = batch.err.find(message, from);
+            ASSERT_NE(at, std::string::npos) << message;
+            from = at;
+            ++warned;
+        }
+    }
+    EXPECT_GT(warned, 100u);
+}
+
 }  // namespace
