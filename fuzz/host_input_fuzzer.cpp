@@ -95,6 +95,7 @@ void CheckValidation(std::string_view bytes, std::size_t cut) {
     if (problem->fault == TextFault::kNul) Fail("a NUL that is none");
     const bool surrogate = bytes.size() - good >= 3 && static_cast<unsigned char>(bytes[good]) == 0xED &&
                            static_cast<unsigned char>(bytes[good + 1]) >= 0xA0 &&
+                           static_cast<unsigned char>(bytes[good + 1]) <= 0xBF &&
                            (static_cast<unsigned char>(bytes[good + 2]) & 0xC0) == 0x80;
     if (surrogate != (problem->fault == TextFault::kLoneSurrogate)) Fail("surrogate or not UTF-8");
 }
