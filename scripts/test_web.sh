@@ -21,7 +21,7 @@ cmake --preset wasm >/dev/null
 cmake --build --preset wasm -- --no-print-directory >/dev/null
 echo "== ci: the native answers and the kelvoran command to compare with"
 [ -f build/ci/CMakeCache.txt ] || cmake --preset ci >/dev/null
-cmake --build --preset ci --target kelvoran_web_answers kelvoran_cli -- --no-print-directory >/dev/null
+cmake --build --preset ci --target kelvoran_web_answers kelvoran_cli kelvoran_search_c kelvoran_python -- --no-print-directory >/dev/null
 
 echo "== web: npm ci, then the module, the package and the page"
 (cd web && npm ci --no-audit --no-fund --loglevel=error)
@@ -30,6 +30,10 @@ export KELVORAN_PACKAGE=$PWD/build/wasm/web/package
 export KELVORAN_SITE=$PWD/build/wasm/web/site
 export KELVORAN_CLI=$PWD/build/ci/cli/kelvoran
 export KELVORAN_FOOD_FACTS_JSON=$PWD/build/ci/food_data/facts/food_facts.json
+echo "== doors: the shared tables answered alike by the C++, the C interface, Python, the command and the module"
+KELVORAN_LIBRARY=$PWD/build/ci/module_shell/libkelvoran.so.1 KELVORAN_SEARCH_LIBRARY=$PWD/build/ci/host/libkelvoran-search.so.1 \
+  PYTHONPATH=$PWD/build/ci/bindings/python PYTHONDONTWRITEBYTECODE=1 \
+  /usr/bin/python3 tests/doors.py --doors cpp,c,python,command,wasm
 node --test web/test/server.test.mjs web/test/module.test.mjs web/test/readme.test.mjs web/test/package.test.mjs web/test/page.test.mjs
 
 report_skips

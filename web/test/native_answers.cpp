@@ -6,14 +6,18 @@
 // (any units, lone surrogates too). Writes one line a case: the library's answer as HEX, or for the
 // searches a JSON object {"indices":[...],"spans":[[begin,end,...],...],"unknown":"HEX","words":
 // [["HEX",match,"HEX"],...]}, the unknown words each followed by a line feed, each word typed, how it
-// was read and what as; or {"refused":true} for a text the host interface refuses.
+// was read and what as; or {"refused":true} for a text the host interface refuses. KIND meal sums the
+// items of HEX, separated by ";", as host/meal.h does: {"items":[[index,"problem",kcal,kJ,"note"],...],
+// "kcal":K,"kJ":J,"missing":M}, a problem named as the interface names it, the note of a conversion.
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/amount_text.h"
 #include "host/forgiving_search.h"
+#include "host/meal.h"
 #include "host/query_terms.h"
 #include "host/ranked_search.h"
 #include "host/text_validation.h"
@@ -56,6 +60,47 @@ WideString Utf16Of(const std::u32string& points) {
     WideString units;
     for (const char32_t c : points) AppendUtf16(units, c);
     return units;
+}
+
+const char* ProblemName(MealProblem problem) {
+    switch (problem) {
+        case MealProblem::kNone:
+            return "";
+        case MealProblem::kNoAmount:
+            return "no-amount";
+        case MealProblem::kAmountOutOfRange:
+            return "amount-out-of-range";
+        case MealProblem::kNoDensity:
+            return "no-density";
+        case MealProblem::kTotalTooLarge:
+            return "total-too-large";
+        case MealProblem::kNoFood:
+        case MealProblem::kNotUtf8:
+            break;
+    }
+    return "no-food";
+}
+
+std::string MealAnswer(const RankedSearch& ranked, const WideString& items) {
+    Meal meal(ranked);
+    std::string json = "{\"items\":[";
+    std::size_t begin = 0;
+    for (bool first = true; begin <= items.size(); first = false) {
+        std::size_t end = items.find(u';', begin);
+        if (end == WideString::npos) end = items.size();
+        MealItem item = meal.Read(Utf16ToUtf8(WideView(items).substr(begin, end - begin)));
+        meal.Add(item);
+        const auto& in_kind = item.in_record_kind;
+        const std::string note =
+            in_kind.grams_per_litre != 0 ? ConversionNote(in_kind.amount, in_kind.grams_per_litre) : "";
+        json += std::string(first ? "[" : ",[") + std::to_string(item.index) + ",\"" + ProblemName(item.problem) +
+                "\"," + std::to_string(item.summed() ? item.kilocalories.Rounded() : 0) + "," +
+                std::to_string(item.summed() ? item.kilojoules.Rounded() : 0) + ",\"" + note + "\"]";
+        begin = end + 1;
+    }
+    return json + "],\"kcal\":" + std::to_string(meal.kilocalories().Rounded()) +
+           ",\"kJ\":" + std::to_string(meal.kilojoules().Rounded()) +
+           ",\"missing\":" + std::to_string(meal.missing_count()) + "}";
 }
 
 std::string SearchAnswer(const std::vector<std::int32_t>& indices, const std::vector<std::vector<RecordSpan>>& spans,
@@ -101,7 +146,9 @@ int main() {
         const std::optional<SearchField> field = FieldOf(kind);
         std::vector<std::int32_t> indices;
         std::vector<std::vector<RecordSpan>> spans;
-        if (base == "get") {
+        if (base == "meal") {
+            std::cout << MealAnswer(ranked, text) << '\n';
+        } else if (base == "get") {
             std::cout << ToHex(FoodPicker(index)) << '\n';
         } else if (base == "find") {
             std::cout << ToHex(FoodPickerText(text.c_str(), index)) << '\n';

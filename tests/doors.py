@@ -1,0 +1,267 @@
+#!/usr/bin/env python3
+"""Every door answers the shared tables alike: the C++ (web/test/native_answers.cpp), the host
+interface called as C (ctypes, call by call), the Python module, the kelvoran command and, with
+--doors ...,wasm, the WebAssembly module through the npm package in node. Each door answers every
+query of tests/data/search_queries.tsv and everyday_queries.tsv (the ranked search over whole records)
+and every meal of tests/data/meals.tsv; their answers are compared field by field (the rows in
+order, each row's spans, the unknown words, how each word was read; each meal item's record or
+problem, energy and conversion, the total), for every field a door gives, against the C++'s.
+
+    doors.py --doors cpp,c,python,command[,wasm]
+
+Where each door is: KELVORAN_NATIVE_ANSWERS (the C++ helper), KELVORAN_LIBRARY and
+KELVORAN_SEARCH_LIBRARY with PYTHONPATH (the Python module and the libraries it loads),
+KELVORAN_COMMAND, KELVORAN_PACKAGE (the built npm package).
+"""
+
+import argparse
+import ctypes
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
+
+
+def rows(name):
+    with open(os.path.join(DATA, name), encoding="utf-8") as table:
+        lines = [line.rstrip("\n").split("\t") for line in table if line.strip() and not line.startswith("#")]
+    return lines[1:] if lines and lines[0][0] == "kind" else lines  # the query tables name their columns
+
+
+def cases():
+    queries = []
+    for name in ("search_queries.tsv", "everyday_queries.tsv"):
+        if os.path.exists(os.path.join(DATA, name)):
+            queries += [row[1] for row in rows(name)]
+    meals = [row[0].split(";") for row in rows("meals.tsv")]
+    return list(dict.fromkeys(queries)), meals
+
+
+def hex_of(text):
+    return text.encode("utf-16-be", "surrogatepass").hex()
+
+
+def text_of(hex_text):
+    return bytes.fromhex(hex_text).decode("utf-16-be", "surrogatepass")
+
+
+def summed_view(items):
+    """A meal's items as the command shows them: only those summed, each [index, kcal, kJ, note]."""
+    return [[index, kcal, kj, note] for index, problem, kcal, kj, note in items if not problem]
+
+
+def cpp_door(queries, meals, interface):
+    lines = [f"rank 0 {hex_of(q)}" for q in queries] + [f"meal 0 {hex_of(';'.join(m))}" for m in meals]
+    output = subprocess.run([os.environ["KELVORAN_NATIVE_ANSWERS"]], input="\n".join(lines) + "\n",
+                            capture_output=True, text=True, check=True).stdout.splitlines()
+    searches = []
+    for line in output[:len(queries)]:
+        answer = json.loads(line)
+        unknown = text_of(answer["unknown"])
+        searches.append({
+            "indices": answer["indices"],
+            "spans": [sorted([s[i], s[i + 1]] for i in range(0, len(s), 2) if s[i] < s[i + 1]) for s in answer["spans"]],
+            "unknown": unknown.split("\n")[:-1],
+            "words": [[text_of(t), interface.MATCH_NAMES[m], text_of(r)] for t, m, r in answer["words"]],
+        })
+    meal_answers = []
+    for line in output[len(queries):]:
+        answer = json.loads(line)
+        items = [[index if not problem else None, problem, kcal, kj, note] for index, problem, kcal, kj, note in answer["items"]]
+        meal_answers.append({"items": items, "summed": summed_view(items), "kcal": answer["kcal"], "kJ": answer["kJ"],
+                             "missing": answer["missing"]})
+    return searches, meal_answers
+
+
+def c_door(queries, meals, kelvoran):
+    """The host interface called function by function, as a C host calls it."""
+    library, k = kelvoran._search_library, kelvoran._interface
+
+    def call_answer(function, *arguments):
+        handle = ctypes.c_void_p()
+        code = function(*arguments, ctypes.byref(handle))
+        assert code >= 0, code
+        return handle
+
+    def number(handle, list_, item, field):
+        value = ctypes.c_int64()
+        assert library.KelvoranAnswerNumber(handle, list_, item, field, ctypes.byref(value)) == 0
+        return value.value
+
+    def text(handle, list_, item, field):
+        needed = library.KelvoranAnswerText(handle, list_, item, field, None, 0)
+        out = (ctypes.c_uint16 * (needed + 1))()
+        library.KelvoranAnswerText(handle, list_, item, field, out, needed + 1)
+        return bytes(out)[:2 * needed].decode("utf-16-le", "surrogatepass")
+
+    def ints(handle, list_, item, field):
+        needed = library.KelvoranAnswerInts(handle, list_, item, field, None, 0)
+        out = (ctypes.c_int32 * max(needed, 1))()
+        library.KelvoranAnswerInts(handle, list_, item, field, out, needed)
+        return out[:needed]
+
+    def units(value):
+        data = value.encode("utf-16-le", "surrogatepass")
+        return (ctypes.c_uint16 * max(len(data) // 2, 1)).from_buffer_copy(data or b"\0\0"), len(data) // 2
+
+    searches = []
+    for query in queries:
+        handle = call_answer(library.KelvoranSearch, *units(query), k.FIELD_RECORD, 0, 0, -1, k.COUNT_TOTAL)
+        count = library.KelvoranAnswerCount(handle, k.LIST_ROWS)
+        spans = []
+        for row in range(count):
+            flat = ints(handle, k.LIST_ROWS, row, k.ROW_SPANS)
+            spans.append([[flat[i], flat[i + 1]] for i in range(0, len(flat), 2)])
+        searches.append({
+            "indices": [number(handle, k.LIST_ROWS, row, k.ROW_INDEX) for row in range(count)],
+            "spans": spans,
+            "unknown": [text(handle, k.LIST_UNKNOWN_WORDS, i, k.WORD_TYPED)
+                        for i in range(library.KelvoranAnswerCount(handle, k.LIST_UNKNOWN_WORDS))],
+            "words": [[text(handle, k.LIST_WORDS, i, k.WORD_TYPED), k.MATCH_NAMES[number(handle, k.LIST_WORDS, i, k.WORD_MATCH)],
+                       text(handle, k.LIST_WORDS, i, k.WORD_READ_AS)]
+                      for i in range(library.KelvoranAnswerCount(handle, k.LIST_WORDS))],
+        })
+        library.KelvoranAnswerFree(handle)
+    meal_answers = []
+    for meal in meals:
+        handle = call_answer(library.KelvoranMealNew)
+        items = []
+        for position, item in enumerate(meal):
+            problem = library.KelvoranMealAdd(handle, *units(item), -1)
+            assert problem >= 0, problem
+            items.append([number(handle, k.LIST_ITEMS, position, k.ITEM_INDEX) if not problem else None,
+                          text(handle, k.LIST_ITEMS, position, k.ITEM_PROBLEM_NAME),
+                          number(handle, k.LIST_ITEMS, position, k.ITEM_KCAL), number(handle, k.LIST_ITEMS, position, k.ITEM_KJ),
+                          text(handle, k.LIST_ITEMS, position, k.ITEM_CONVERTED_NOTE)])
+        meal_answers.append({"items": items, "summed": summed_view(items),
+                             **{name: number(handle, k.LIST_SUMMARY, 0, field) for name, field in
+                                (("kcal", k.SUMMARY_KCAL), ("kJ", k.SUMMARY_KJ), ("missing", k.SUMMARY_MISSING))}})
+        library.KelvoranAnswerFree(handle)
+    return searches, meal_answers
+
+
+def python_door(queries, meals, kelvoran):
+    searches = []
+    for query in queries:
+        found = kelvoran.search(query)
+        searches.append({"indices": [record.index for record in found], "unknown": list(found.unknown_words),
+                         "words": [[w.typed, w.match, w.read_as] for w in found.words]})
+    meal_answers = []
+    for meal in meals:
+        answer = kelvoran.meal(meal)
+        items = [[item.record.index if not item.problem else None, item.problem or "", item.kcal, item.kj,
+                  f"{item.converted} ml at {item.density} g/ml" if item.density is not None and item.unit == "g" else
+                  f"{item.converted} g at {item.density} g/ml" if item.density is not None else ""]
+                 for item in answer.items]
+        meal_answers.append({"items": items, "summed": summed_view(items), "kcal": answer.kcal, "kJ": answer.kj,
+                             "missing": answer.missing})
+    return searches, meal_answers
+
+
+def command_door(queries, meals):
+    command = os.environ["KELVORAN_COMMAND"]
+    with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".txt", delete=False) as batch:
+        batch.write("".join(f"{q}\n" for q in queries))
+    try:
+        output = subprocess.run([command, "find", "--json", "-f", batch.name], capture_output=True, text=True).stdout
+    finally:
+        os.unlink(batch.name)
+    by_query = {}
+    for line in output.splitlines():
+        row = json.loads(line)
+        answer = by_query.setdefault(row["query"], {"indices": [], "unknown": row["unknown_words"].split()})
+        answer["indices"].append(row["index"])
+    searches = [by_query.get(q, {"indices": []}) for q in queries]
+    meal_answers = []
+    for meal in meals:
+        answer = json.loads(subprocess.run([command, "sum", "--json", *meal], capture_output=True, text=True).stdout)
+        summed = [[item["index"], item["kcal"], item["kJ"],
+                   f"{item['converted']} at {item['density']} g/ml" if item["converted"] else ""] for item in answer["items"]]
+        total = answer["total"]
+        meal_answers.append({"summed": summed, "kcal": total["kcal"], "kJ": total["kJ"], "missing": total["missing"]})
+    return searches, meal_answers
+
+
+WASM_DOOR = r"""
+import { readFileSync } from 'node:fs';
+import { pathToFileURL } from 'node:url';
+const { load } = await import(pathToFileURL(process.env.KELVORAN_PACKAGE + '/kelvoran_node.js').href);
+const kelvoran = await load();
+const { queries, meals } = JSON.parse(readFileSync(0, 'utf8'));
+const searches = queries.map((query) => {
+  const found = kelvoran.search(query);
+  return {
+    indices: found.rows.map((row) => row.index),
+    spans: found.rows.map((row) => row.spans.map(([begin, end]) => [begin, end])),
+    unknown: [...found.unknownWords],
+    words: found.words.map(({ typed, match, readAs }) => [typed, match, readAs]),
+  };
+});
+const mealAnswers = meals.map((items) => {
+  const meal = kelvoran.sum(items);
+  const read = meal.items.map((item) => [item.problem ? null : item.food.index, item.problem ?? '', item.kcal ?? 0, item.kJ ?? 0, item.converted?.note ?? '']);
+  return { items: read, summed: read.filter(([, problem]) => !problem).map(([index, , kcal, kJ, note]) => [index, kcal, kJ, note]),
+    kcal: meal.total.kcal, kJ: meal.total.kJ, missing: meal.missing };
+});
+process.stdout.write(JSON.stringify({ searches, mealAnswers }));
+"""
+
+
+def wasm_door(queries, meals):
+    output = subprocess.run(["node", "--input-type=module", "-e", WASM_DOOR], input=json.dumps({"queries": queries, "meals": meals}),
+                            capture_output=True, text=True, check=True).stdout
+    answer = json.loads(output)
+    return answer["searches"], answer["mealAnswers"]
+
+
+def compare(what, reference_door, reference, others):
+    """Field by field against the reference door; a door compares the fields it gives."""
+    differences = []
+    for door, answers in others.items():
+        for case, (expected, got) in enumerate(zip(reference, answers)):
+            for field in got:
+                if field in expected and got[field] != expected[field]:
+                    differences.append(f"{what} {case} ({door} against {reference_door}) {field}: {got[field]!r} != {expected[field]!r}")
+        if len(answers) != len(reference):
+            differences.append(f"{what}: {door} answered {len(answers)} cases of {len(reference)}")
+    return differences
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--doors", default="cpp,c,python,command")
+    doors = parser.parse_args().doors.split(",")
+    if doors[0] != "cpp":
+        sys.exit("the C++ door comes first: the others are compared with it")
+    import kelvoran  # the Python module, and through it the libraries the C door calls
+
+    queries, meals = cases()
+    answers = {}
+    for door in doors:
+        if door == "cpp":
+            answers[door] = cpp_door(queries, meals, kelvoran._interface)
+        elif door == "c":
+            answers[door] = c_door(queries, meals, kelvoran)
+        elif door == "python":
+            answers[door] = python_door(queries, meals, kelvoran)
+        elif door == "command":
+            answers[door] = command_door(queries, meals)
+        elif door == "wasm":
+            answers[door] = wasm_door(queries, meals)
+        else:
+            sys.exit(f"unknown door {door!r}")
+    reference = answers.pop("cpp")
+    differences = compare("query", "cpp", reference[0], {d: a[0] for d, a in answers.items()})
+    differences += compare("meal", "cpp", reference[1], {d: a[1] for d, a in answers.items()})
+    for difference in differences[:20]:
+        print(difference)
+    if differences:
+        sys.exit(f"{len(differences)} differences between the doors")
+    print(f"{len(queries)} queries and {len(meals)} meals answered alike by {', '.join(doors)}")
+
+
+if __name__ == "__main__":
+    main()
