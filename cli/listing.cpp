@@ -6,6 +6,7 @@
 #include "cli/messages.h"
 #include "host/food_record.h"
 #include "host/query_terms.h"
+#include "host/search_notes.h"
 #include "host/text_validation.h"
 #include "lookup/food_picker.h"
 
@@ -79,20 +80,8 @@ ListingAnswer RowFinder::Find(const std::string& text) const {
         auto ranked = ranked_->Search(code_points, {.from = options_.from, .limit = limit, .field = options_.field});
         auto notes = std::make_shared<QueryNotes>();
         for (const std::u32string& word : ranked.unknown_words) notes->unknown_words.push_back(Named(word));
-        // Typos one by one; the words of one other name together ("double cream" as "heavy cream").
-        for (std::size_t j = 0; j < ranked.words.size(); ++j) {
-            const host::QueryWord& word = ranked.words[j];
-            if (word.match == host::QueryWordMatch::kTypo) {
-                notes->corrections.push_back({Named(word.typed), Named(word.read_as)});
-            } else if (word.match == host::QueryWordMatch::kOtherName) {
-                std::string typed = Named(word.typed);
-                while (j + 1 < ranked.words.size() && ranked.words[j + 1].match == host::QueryWordMatch::kOtherName &&
-                       ranked.words[j + 1].read_as == word.read_as) {
-                    typed += " " + Named(ranked.words[++j].typed);
-                }
-                notes->corrections.push_back({std::move(typed), Named(word.read_as)});
-            }
-        }
+        for (const host::Correction& correction : host::CorrectionsOf(ranked.words))
+            notes->corrections.push_back({Named(correction.typed), Named(correction.read_as)});
         for (auto& match : ranked.matches) {
             answer.rows.push_back({match.index, host::WideString(ranked_->forgiving().record(match.index)),
                                    std::move(match.spans), answer.rows.size() + 1, notes, match.contains_only});

@@ -16,6 +16,7 @@
 #include "host/meal.h"
 #include "host/ranked_search.h"
 #include "host/query_terms.h"
+#include "host/search_notes.h"
 #include "host/text_validation.h"
 #include "host/utf.h"
 
@@ -70,6 +71,7 @@ struct KelvoranAnswer {
     std::vector<Row> rows;
     std::vector<Word> words;
     std::vector<WideString> unknown_words;
+    std::vector<Word> corrections;  // typed and read_as
     std::optional<kelvoran::host::Meal> meal;
     std::vector<Item> items;
     std::vector<Category> categories;
@@ -360,6 +362,8 @@ std::int32_t CountOf(const KelvoranAnswer& answer, std::int32_t list) {
             return static_cast<std::int32_t>(answer.items.size());
         case KELVORAN_LIST_CATEGORIES:
             return static_cast<std::int32_t>(answer.categories.size());
+        case KELVORAN_LIST_CORRECTIONS:
+            return static_cast<std::int32_t>(answer.corrections.size());
         default:
             return 0;
     }
@@ -386,6 +390,10 @@ std::variant<Value, std::int32_t> FieldValue(const KelvoranAnswer* answer, std::
             break;
         case KELVORAN_LIST_UNKNOWN_WORDS:
             if (field == KELVORAN_WORD_TYPED) value = answer->unknown_words[at];
+            break;
+        case KELVORAN_LIST_CORRECTIONS:
+            if (field == KELVORAN_WORD_TYPED) value = answer->corrections[at].typed;
+            if (field == KELVORAN_WORD_READ_AS) value = answer->corrections[at].read_as;
             break;
         case KELVORAN_LIST_ITEMS:
             value = ItemField(answer->items[at], field);
@@ -480,6 +488,8 @@ std::int32_t KelvoranSearch(const KelvoranWideChar* text, std::int32_t length, s
         for (const auto& word : found.words)
             out.words.push_back({Utf16Of(word.typed), MatchCode(word.match), Utf16Of(word.read_as)});
         for (const auto& word : found.unknown_words) out.unknown_words.push_back(Utf16Of(word));
+        for (const auto& correction : kelvoran::host::CorrectionsOf(found.words))
+            out.corrections.push_back({Utf16Of(correction.typed), KELVORAN_MATCH_UNKNOWN, Utf16Of(correction.read_as)});
         return static_cast<std::int32_t>(out.rows.size());
     });
 }

@@ -77,6 +77,7 @@ extern "C" {
 #define KELVORAN_LIST_UNKNOWN_WORDS 4 /* the words of a ranked search that no record holds */
 #define KELVORAN_LIST_ITEMS 5         /* a meal's items, or the one item of an amount */
 #define KELVORAN_LIST_CATEGORIES 6    /* the categories in table order */
+#define KELVORAN_LIST_CORRECTIONS 7   /* what to tell of the words: typos, other names (host/search_notes.h) */
 
 /* Fields. Each number means one thing in every list that has it. */
 #define KELVORAN_SUMMARY_TOTAL 10        /* number: every match of a search, -1 when not counted */
@@ -89,7 +90,7 @@ extern "C" {
 #define KELVORAN_ROW_SPANS 22            /* ints: begin, end pairs of the record's matched stretches */
 #define KELVORAN_ROW_CATEGORY_SPANS 23   /* ints: the same, cut to the category and counted from it */
 #define KELVORAN_ROW_NAME_SPANS 24       /* ints: the same, cut to the food name and counted from it */
-#define KELVORAN_WORD_TYPED 30           /* text: the word as typed (in WORDS and UNKNOWN_WORDS) */
+#define KELVORAN_WORD_TYPED 30           /* text: the word as typed (in WORDS, UNKNOWN_WORDS, CORRECTIONS) */
 #define KELVORAN_WORD_MATCH 31           /* number: a KELVORAN_MATCH_ code */
 #define KELVORAN_WORD_READ_AS 32         /* text: the record word or other name it was read as, or empty */
 #define KELVORAN_ITEM_POSITION 40        /* number: 1 for a meal's first item */
@@ -177,7 +178,7 @@ KELVORAN_API int32_t KelvoranCategories(KelvoranAnswer** answer);
 /* The ranked search (host/ranked_search.h) of what a person typed, in field (KELVORAN_FIELD_),
  * over the records at or after from (a negative one counts as 0): rows start to start + limit - 1
  * of the answer, best first (a negative limit: every row from start). The answer holds ROWS with
- * their spans, WORDS, UNKNOWN_WORDS and the SUMMARY's total (with KELVORAN_COUNT_TOTAL in flags).
+ * their spans, WORDS, UNKNOWN_WORDS, CORRECTIONS and the SUMMARY's total (with KELVORAN_COUNT_TOTAL in flags).
  * An empty text, or one of no words, answers every record containing it in index order. Answers
  * the rows held. Costs one search, whose work grows with start + limit when the total is not
  * counted. */

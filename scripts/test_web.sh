@@ -32,7 +32,7 @@ export KELVORAN_CLI=$PWD/build/ci/cli/kelvoran
 export KELVORAN_FOOD_FACTS_JSON=$PWD/build/ci/food_data/facts/food_facts.json
 echo "== doors: the shared tables answered alike by the C++, the C interface, Python, the command and the module"
 KELVORAN_LIBRARY=$PWD/build/ci/module_shell/libkelvoran.so.1 KELVORAN_SEARCH_LIBRARY=$PWD/build/ci/host/libkelvoran-search.so.1 \
-  PYTHONPATH=$PWD/build/ci/bindings/python PYTHONDONTWRITEBYTECODE=1 \
+  PYTHONPATH=$PWD/build/ci/bindings/python PYTHONDONTWRITEBYTECODE=1 KELVORAN_COMMAND=$KELVORAN_CLI \
   /usr/bin/python3 tests/doors.py --doors cpp,c,python,command,wasm
 node --test web/test/server.test.mjs web/test/module.test.mjs web/test/readme.test.mjs web/test/package.test.mjs web/test/page.test.mjs
 

@@ -4,7 +4,7 @@ interface called as C (ctypes, call by call), the Python module, the kelvoran co
 --doors ...,wasm, the WebAssembly module through the npm package in node. Each door answers every
 query of tests/data/search_queries.tsv and everyday_queries.tsv (the ranked search over whole records)
 and every meal of tests/data/meals.tsv; their answers are compared field by field (the rows in
-order, each row's spans, the unknown words, how each word was read; each meal item's record or
+order, each row's spans, the unknown words, how each word was read, the corrections; each meal item's record or
 problem, energy and conversion, the total), for every field a door gives, against the C++'s.
 
     doors.py --doors cpp,c,python,command[,wasm]
@@ -66,6 +66,7 @@ def cpp_door(queries, meals, interface):
             "spans": [sorted([s[i], s[i + 1]] for i in range(0, len(s), 2) if s[i] < s[i + 1]) for s in answer["spans"]],
             "unknown": unknown.split("\n")[:-1],
             "words": [[text_of(t), interface.MATCH_NAMES[m], text_of(r)] for t, m, r in answer["words"]],
+            "corrections": [[text_of(t), text_of(r)] for t, r in answer["corrections"]],
         })
     meal_answers = []
     for line in output[len(queries):]:
@@ -123,6 +124,8 @@ def c_door(queries, meals, kelvoran):
             "words": [[text(handle, k.LIST_WORDS, i, k.WORD_TYPED), k.MATCH_NAMES[number(handle, k.LIST_WORDS, i, k.WORD_MATCH)],
                        text(handle, k.LIST_WORDS, i, k.WORD_READ_AS)]
                       for i in range(library.KelvoranAnswerCount(handle, k.LIST_WORDS))],
+            "corrections": [[text(handle, k.LIST_CORRECTIONS, i, k.WORD_TYPED), text(handle, k.LIST_CORRECTIONS, i, k.WORD_READ_AS)]
+                            for i in range(library.KelvoranAnswerCount(handle, k.LIST_CORRECTIONS))],
         })
         library.KelvoranAnswerFree(handle)
     meal_answers = []
@@ -148,7 +151,8 @@ def python_door(queries, meals, kelvoran):
     for query in queries:
         found = kelvoran.search(query)
         searches.append({"indices": [record.index for record in found], "unknown": list(found.unknown_words),
-                         "words": [[w.typed, w.match, w.read_as] for w in found.words]})
+                         "words": [[w.typed, w.match, w.read_as] for w in found.words],
+                         "corrections": [list(correction) for correction in found.corrections]})
     meal_answers = []
     for meal in meals:
         answer = kelvoran.meal(meal)
@@ -172,7 +176,8 @@ def command_door(queries, meals):
     by_query = {}
     for line in output.splitlines():
         row = json.loads(line)
-        answer = by_query.setdefault(row["query"], {"indices": [], "unknown": row["unknown_words"].split()})
+        answer = by_query.setdefault(row["query"], {"indices": [], "unknown": row["unknown_words"],
+                                                    "corrections": row["corrections"]})
         answer["indices"].append(row["index"])
     searches = [by_query.get(q, {"indices": []}) for q in queries]
     meal_answers = []
@@ -198,6 +203,7 @@ const searches = queries.map((query) => {
     spans: found.rows.map((row) => row.spans.map(([begin, end]) => [begin, end])),
     unknown: [...found.unknownWords],
     words: found.words.map(({ typed, match, readAs }) => [typed, match, readAs]),
+    corrections: found.corrections.map(({ typed, readAs }) => [typed, readAs]),
   };
 });
 const mealAnswers = meals.map((items) => {

@@ -53,8 +53,11 @@ export interface SearchResults {
   readonly words: readonly SearchWord[];
   /** The words that no record holds in any form the ranked search accepts, as typed (search() only). */
   readonly unknownWords: readonly string[];
-  /** The words read as another form, another name or with a typo: what a page offers as corrections. */
-  readonly corrections: readonly SearchWord[];
+  /**
+   * What to tell of the words, as `kelvoran find` says it: each typo, and the words of one other name
+   * together ({ typed: 'double cream', readAs: 'heavy cream' }); plurals are no correction.
+   */
+  readonly corrections: readonly { readonly typed: string; readonly readAs: string }[];
 }
 
 /** What every search takes. An unknown option is an error. */

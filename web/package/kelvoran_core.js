@@ -18,7 +18,6 @@ const FIELDS = { record: K.FIELD_RECORD, name: K.FIELD_NAME, category: K.FIELD_C
 const GRAMMARS = { closed: K.TERMS_CLOSED, pieces: K.TERMS_PIECES };
 // What a row holds, packed in one call: its record, whether it only contains the text, its spans.
 const ROW_FIELDS = [K.ROW_INDEX, K.ROW_CONTAINS_ONLY, K.ROW_SPANS, K.ROW_CATEGORY_SPANS, K.ROW_NAME_SPANS];
-const CORRECTED = new Set([K.MATCH_OTHER_FORM, K.MATCH_OTHER_NAME, K.MATCH_TYPO]);
 
 // A token that only load() holds: a Kelvoran is made from an instantiated module, never by hand.
 const FROM_LOAD = Symbol('kelvoran load');
@@ -339,15 +338,11 @@ export class Kelvoran {
         });
         rows.push(Object.freeze({ ...food, rank: start + rows.length + 1, containsOnly, spans, highlights: Object.freeze({ category, food: name }) }));
       }
-      const codes = [];
-      const words = Array.from({ length: this.#exports.KelvoranAnswerCount(answer, K.LIST_WORDS) }, (_, i) => {
-        codes.push(this.#number(answer, K.LIST_WORDS, i, K.WORD_MATCH));
-        return Object.freeze({
-          typed: this.#text(answer, K.LIST_WORDS, i, K.WORD_TYPED),
-          match: K.MATCH_NAMES[codes[i]],
-          readAs: this.#text(answer, K.LIST_WORDS, i, K.WORD_READ_AS),
-        });
-      });
+      const words = Array.from({ length: this.#exports.KelvoranAnswerCount(answer, K.LIST_WORDS) }, (_, i) => Object.freeze({
+        typed: this.#text(answer, K.LIST_WORDS, i, K.WORD_TYPED),
+        match: K.MATCH_NAMES[this.#number(answer, K.LIST_WORDS, i, K.WORD_MATCH)],
+        readAs: this.#text(answer, K.LIST_WORDS, i, K.WORD_READ_AS),
+      }));
       const unknownWords = Array.from({ length: this.#exports.KelvoranAnswerCount(answer, K.LIST_UNKNOWN_WORDS) },
         (_, i) => this.#text(answer, K.LIST_UNKNOWN_WORDS, i, K.WORD_TYPED));
       const total = this.#number(answer, K.LIST_SUMMARY, 0, K.SUMMARY_TOTAL);
@@ -356,7 +351,10 @@ export class Kelvoran {
         total: total < 0 ? null : total,
         words: Object.freeze(words),
         unknownWords: Object.freeze(unknownWords),
-        corrections: Object.freeze(words.filter((_, i) => CORRECTED.has(codes[i]))),
+        corrections: Object.freeze(Array.from({ length: this.#exports.KelvoranAnswerCount(answer, K.LIST_CORRECTIONS) }, (_, i) => Object.freeze({
+          typed: this.#text(answer, K.LIST_CORRECTIONS, i, K.WORD_TYPED),
+          readAs: this.#text(answer, K.LIST_CORRECTIONS, i, K.WORD_READ_AS),
+        }))),
       });
     }, what);
   }

@@ -161,7 +161,9 @@ test('ranked search: the best match first, every forgiving answer kept, ranks, h
   assert.deepEqual(new Set(apple.map((r) => r.index)), new Set(listed.map((r) => r.index)));
   const typo = kelvoran.search('bannana');
   assert.equal(typo.rows[0].food, 'Bananas', 'a typo');
-  assert.deepEqual(typo.corrections, [{ typed: 'bannana', match: 'typo', readAs: 'banana' }]);
+  assert.deepEqual(typo.corrections, [{ typed: 'bannana', readAs: 'banana' }]);
+  assert.deepEqual(typo.words[0], { typed: 'bannana', match: 'typo', readAs: 'banana' });
+  assert.deepEqual(kelvoran.search('apples').corrections, [], 'a plural is no correction');
   const pie = kelvoran.search('mcdonalds apple pie').rows[0];
   assert.equal(pie.food, 'McDonald’s Apple Pie');
   assert.deepEqual(pie.spans.map(([begin, end]) => pie.record.slice(begin, end)), ['McDonald’s', 'Apple', 'Pie']);

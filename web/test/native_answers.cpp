@@ -6,7 +6,7 @@
 // (any units, lone surrogates too). Writes one line a case: the library's answer as HEX, or for the
 // searches a JSON object {"indices":[...],"spans":[[begin,end,...],...],"unknown":"HEX","words":
 // [["HEX",match,"HEX"],...]}, the unknown words each followed by a line feed, each word typed, how it
-// was read and what as; or {"refused":true} for a text the host interface refuses. KIND meal sums the
+// was read and what as, "corrections":[["HEX","HEX"],...]; or {"refused":true} for a text the host interface refuses. KIND meal sums the
 // items of HEX, separated by ";", as host/meal.h does: {"items":[[index,"problem",kcal,kJ,"note"],...],
 // "kcal":K,"kJ":J,"missing":M}, a problem named as the interface names it, the note of a conversion.
 #include <cstdio>
@@ -20,6 +20,7 @@
 #include "host/meal.h"
 #include "host/query_terms.h"
 #include "host/ranked_search.h"
+#include "host/search_notes.h"
 #include "host/text_validation.h"
 #include "host/utf.h"
 #include "lookup/food_picker.h"
@@ -119,6 +120,12 @@ std::string SearchAnswer(const std::vector<std::int32_t>& indices, const std::ve
     for (std::size_t i = 0; i < words.size(); ++i) {
         json += (i > 0 ? ",[\"" : "[\"") + ToHex(Utf16Of(words[i].typed)) + "\"," +
                 std::to_string(static_cast<int>(words[i].match)) + ",\"" + ToHex(Utf16Of(words[i].read_as)) + "\"]";
+    }
+    json += "],\"corrections\":[";
+    const auto corrections = CorrectionsOf(words);
+    for (std::size_t i = 0; i < corrections.size(); ++i) {
+        json += (i > 0 ? ",[\"" : "[\"") + ToHex(Utf16Of(corrections[i].typed)) + "\",\"" +
+                ToHex(Utf16Of(corrections[i].read_as)) + "\"]";
     }
     return json + "]}";
 }

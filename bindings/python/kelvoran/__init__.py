@@ -467,11 +467,14 @@ class SearchResult(list):
                    the answer holds the records with the most of the other words
     total          how many records match in all, which may exceed the records listed
     words          each word of the text as a SearchWord, in the order typed
+    corrections    what to tell of them, as (typed, read_as) pairs: each typo, the words of
+                   one other name together ("double cream", "heavy cream"), as kelvoran find says
     """
 
     unknown_words: Tuple[str, ...]
     total: int
     words: Tuple[SearchWord, ...]
+    corrections: Tuple[Tuple[str, str], ...]
 
 
 def _limit(limit: Optional[int]) -> int:
@@ -510,6 +513,8 @@ def search(text: str, limit: Optional[int] = None) -> SearchResult:
             for typed, match, read_as in zip(answer.texts(_interface.LIST_WORDS, _interface.WORD_TYPED),
                                              answer.pack(_interface.LIST_WORDS, (_interface.WORD_MATCH,)),
                                              answer.texts(_interface.LIST_WORDS, _interface.WORD_READ_AS)))
+        result.corrections = tuple(zip(answer.texts(_interface.LIST_CORRECTIONS, _interface.WORD_TYPED),
+                                       answer.texts(_interface.LIST_CORRECTIONS, _interface.WORD_READ_AS)))
     return result
 
 
