@@ -133,7 +133,7 @@ test('the types compile with the DOM library and in a node-only project without 
     const marks: readonly Span[] = best ? [...best.spans, ...best.highlights.food, ...best.highlights.category] : [];
     const listed = kelvoran.searchTerms('a; b', { grammar: 'pieces', field: 'category' });
     const corrected: readonly SearchWord[] = ranked.words;
-    const fixes: readonly string[] = ranked.corrections.map(({ typed, readAs }) => `${typed}=${readAs}`);
+    const fixes: readonly string[] = ranked.corrections.map(({ typed, readAs }) => typed + '=' + readAs);
     console.log(best?.rank, marks.map(([begin, end]) => end - begin), ranked.unknownWords.join(' '), listed.rows.length, ranked.total ?? 0, corrected, fixes);
     const first: Category = kelvoran.categories[0];
     const amount: Amount | null = kelvoran.amount('250g');
