@@ -152,7 +152,10 @@ ForgivingSearch::Folds ForgivingSearch::ReadAndFold() {
         const WideView text(answer, static_cast<std::size_t>(end - answer));
         if (text == kOutOfRange) break;
         f.checksum = AddToRecordsChecksum(sum, 0);
-        f.records.push_back(Record{f.texts.size(), text.size(), {}, std::nullopt, std::nullopt});
+        Record record;
+        record.text_begin = f.texts.size();
+        record.text_size = text.size();
+        f.records.push_back(record);
         f.texts += text;
     }
     if (compiled != nullptr && compiled->record_count == static_cast<std::int32_t>(f.records.size()) &&
@@ -163,48 +166,96 @@ ForgivingSearch::Folds ForgivingSearch::ReadAndFold() {
             f.records[r].whole = {folded.begin, folded.end};
             f.records[r].category = FoldRange{folded.begin, folded.category_end};
             f.records[r].name = FoldRange{folded.name_begin, folded.name_end};
+            // Compiled folds are one unit to each of the record's, from its category on.
+            f.records[r].fields = {0, folded.category_end - folded.begin, folded.name_begin - folded.begin,
+                                   folded.name_end - folded.name_begin};
         }
         return f;
     }
+    // The bytes are written in place, a unit each: most records fold one ASCII unit to each of
+    // theirs, and the units themselves are kept only where a fold is not ASCII.
+    std::string& bytes = f.own_folded_bytes;
+    bytes.resize(f.texts.size());
+    std::size_t written = 0;
+    const auto put = [&](char byte) {
+        if (written == bytes.size()) bytes.resize(2 * bytes.size() + 16);
+        bytes[written++] = byte;
+    };
+    std::u32string folds;
+    bool all_ascii = true;
     for (Record& record : f.records) {
         const WideView answer = WideView(f.texts).substr(record.text_begin, record.text_size);
-        record.whole.begin = f.folded.size();
-        std::u32string folds;
+        record.whole.begin = written;
+        const std::size_t sources = f.sources.size();
+        bool one_to_one = true;
         for (std::size_t i = 0; i < answer.size();) {
             const std::size_t begin = i;
             const char32_t code_point = NextUtf16(answer, i);
+            if (code_point < 0x80) {  // most are: one unit, its own byte
+                put(static_cast<char>(AsciiSearchFold(code_point)));
+                if (!one_to_one) f.sources.push_back({begin, i});
+                continue;
+            }
             folds.clear();
             AppendSearchFold(code_point, folds);
-            f.folded += folds;
-            for (const char32_t unit : folds) f.own_folded_bytes += ByteOf(unit);
-            f.sources.insert(f.sources.end(), folds.size(), RecordSpan{begin, i});
+            if (one_to_one && (folds.size() != 1 || i - begin != 1)) {
+                one_to_one = false;
+                for (std::size_t unit = 0; unit < begin; ++unit) f.sources.push_back({unit, unit + 1});
+            }
+            for (const char32_t unit : folds) {
+                put(ByteOf(unit));
+                all_ascii = all_ascii && unit < 0x80;
+            }
+            if (!one_to_one) f.sources.insert(f.sources.end(), folds.size(), RecordSpan{begin, i});
         }
-        record.whole.end = f.folded.size();
+        record.whole.end = written;
+        if (!one_to_one) record.sources = sources;
 
         // A field's fold is the run of folded units whose characters lie in the field.
         if (const auto fields = SplitFoodRecord(answer)) {
+            const auto offset_of = [&](WideView field) {
+                return static_cast<std::size_t>(field.data() - answer.data());
+            };
+            record.fields = {offset_of(fields->category), fields->category.size(), offset_of(fields->name),
+                             fields->name.size()};
             const auto range_of = [&](WideView field) {
-                const std::size_t field_begin = static_cast<std::size_t>(field.data() - answer.data());
+                const std::size_t field_begin = offset_of(field);
                 const std::size_t field_end = field_begin + field.size();
-                const auto first = f.sources.begin() + static_cast<std::ptrdiff_t>(record.whole.begin);
-                const auto last = f.sources.begin() + static_cast<std::ptrdiff_t>(record.whole.end);
+                if (one_to_one) return FoldRange{record.whole.begin + field_begin, record.whole.begin + field_end};
+                const auto first = f.sources.begin() + static_cast<std::ptrdiff_t>(sources);
+                const auto last = f.sources.end();
                 const auto from =
                     std::partition_point(first, last, [&](const RecordSpan& s) { return s.begin < field_begin; });
                 const auto to =
                     std::partition_point(from, last, [&](const RecordSpan& s) { return s.begin < field_end; });
-                return FoldRange{static_cast<std::size_t>(from - f.sources.begin()),
-                                 static_cast<std::size_t>(to - f.sources.begin())};
+                return FoldRange{record.whole.begin + static_cast<std::size_t>(from - first),
+                                 record.whole.begin + static_cast<std::size_t>(to - first)};
             };
             record.category = range_of(fields->category);
             record.name = range_of(fields->name);
+        }
+    }
+    bytes.resize(written);
+    if (!all_ascii) {  // the units as well, for the bytes of those above U+00FE say only 0xFF
+        f.folded.reserve(written);
+        for (const Record& record : f.records) {
+            const WideView answer = WideView(f.texts).substr(record.text_begin, record.text_size);
+            for (std::size_t i = 0; i < answer.size();) {
+                const char32_t code_point = NextUtf16(answer, i);
+                if (code_point < 0x80) {
+                    f.folded += AsciiSearchFold(code_point);
+                } else {
+                    AppendSearchFold(code_point, f.folded);
+                }
+            }
         }
     }
     return f;
 }
 
 RecordSpan ForgivingSearch::SourceOf(const Record& record, std::size_t position) const {
-    if (!folds_->sources.empty()) return folds_->sources[position];
     const std::size_t unit = position - record.whole.begin;
+    if (record.sources != kOneToOne) return folds_->sources[record.sources + unit];
     return {unit, unit + 1};
 }
 
@@ -224,6 +275,15 @@ std::optional<std::pair<std::string, std::vector<FoldedRecord>>> ForgivingSearch
     }
     data.first.assign(folds_->bytes());
     return data;
+}
+
+std::optional<std::pair<WideView, WideView>> ForgivingSearch::CategoryAndName(std::int32_t index) const {
+    if (index < 0 || index >= record_count()) return std::nullopt;
+    const Record& r = folds_->records[static_cast<std::size_t>(index)];
+    if (!r.category) return std::nullopt;
+    const WideView text = record(index);
+    return std::pair(text.substr(r.fields.category_begin, r.fields.category_size),
+                     text.substr(r.fields.name_begin, r.fields.name_size));
 }
 
 WideView ForgivingSearch::record(std::int32_t index) const {

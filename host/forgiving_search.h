@@ -86,6 +86,10 @@ class ForgivingSearch {
     // The record as FoodPicker gives it; empty outside 0 to record_count() - 1.
     WideView record(std::int32_t index) const;
 
+    // The category and the name of record index, as SplitFoodRecord gives them, without splitting
+    // it again; none outside the records or for a record that does not split.
+    std::optional<std::pair<WideView, WideView>> CategoryAndName(std::int32_t index) const;
+
     // Whether the field of record index holds every term, and where.
     std::optional<SearchMatch> MatchAt(const SearchQuery& query, std::int32_t index,
                                        SearchField field = SearchField::kRecord) const;
@@ -101,31 +105,37 @@ class ForgivingSearch {
 
   private:
     struct FoldRange {
-        std::size_t begin = 0;  // positions in folded_
+        std::size_t begin = 0;  // positions in the folds
         std::size_t end = 0;
     };
+    static constexpr std::size_t kOneToOne = static_cast<std::size_t>(-1);
     struct Record {
-        std::size_t text_begin = 0;  // in texts_
+        std::size_t text_begin = 0;  // in texts
         std::size_t text_size = 0;
         FoldRange whole;
         // Empty and not found for a record that does not split into its fields.
         std::optional<FoldRange> category;
         std::optional<FoldRange> name;
+        // Where its units' characters begin in sources; kOneToOne when each unit folds to one unit.
+        std::size_t sources = kOneToOne;
+        // Its category and name in UTF-16 units of the record, when it splits into its fields.
+        struct {
+            std::size_t category_begin = 0, category_size = 0, name_begin = 0, name_size = 0;
+        } fields;
     };
 
     // The records and their folds: read once per process, shared by every search.
     struct Folds {
         WideString texts;  // every record, one after the other
-        // Every record's fold, one after the other; empty when the compiled-in folds are used,
-        // which are ASCII, so that their bytes are the units.
+        // Every record's fold, one after the other; empty when every unit is ASCII (as the
+        // compiled-in folds are), so that the bytes are the units.
         std::u32string folded;
         // The same as bytes, each unit above U+00FE as 0xFF: searched first, fast; the compiled-in
         // folds are bytes only.
         std::string own_folded_bytes;
         std::string_view compiled_bytes;
-        std::string_view bytes() const { return folded.empty() ? compiled_bytes : own_folded_bytes; }
-        // For each unit of folded, the character of its record it folds; empty when each record's
-        // units fold one to one, as the compiled index's do.
+        std::string_view bytes() const { return own_folded_bytes.empty() ? compiled_bytes : own_folded_bytes; }
+        // For each unit of the records that do not fold one to one, the character of its record it folds.
         std::vector<RecordSpan> sources;
         std::vector<Record> records;
         std::vector<std::uint64_t> byte_sets;  // of each record's folded bytes, so most are passed over unread

@@ -1,7 +1,5 @@
 #include "host/search_words.h"
 
-#include <tuple>
-
 #include "host/text_fold.h"
 #include "host/word_forms.h"
 
@@ -12,57 +10,83 @@ namespace {
 bool IsAsciiUpper(char32_t c) { return c >= U'A' && c <= U'Z'; }
 bool IsAsciiLower(char32_t c) { return c >= U'a' && c <= U'z'; }
 
-// Splits count code points into words; code_point_at(i) gives code point i with where it lies in
-// the original text.
-template <typename CodePointAt>
-std::vector<TextWord> SplitWords(std::size_t count, CodePointAt code_point_at, bool camel_case,
-                                 std::size_t max_words = static_cast<std::size_t>(-1)) {
-    std::vector<TextWord> words;
-    TextWord word;
-    bool in_word = false;
-    const auto close = [&] {
-        if (in_word && !word.folded.empty()) {
-            if (IsConnector(word.folded)) {
-                word.folded = U"&";
-                word.optional = true;
-            } else {
-                word.optional = IsStopWord(word.folded);
-            }
-            words.push_back(word);
+// Splits code points, given one at a time with where each lies in the original text, into words,
+// each given to emit(const WordOfText&) as it ends.
+template <typename Emit>
+class WordSplitter {
+  public:
+    WordSplitter(bool camel_case, Emit emit) : camel_case_(camel_case), emit_(emit) {}
+
+    void Add(char32_t c, std::size_t begin, std::size_t end) {
+        if (camel_case_ && in_word_ && IsAsciiUpper(c) && IsAsciiLower(before_)) Close();
+        before_ = c;
+        if (c < 0x80) {  // most are, and fold to one code point
+            AddFolded(AsciiSearchFold(c), begin, end);
+            return;
         }
-        word = TextWord{};
-        in_word = false;
-    };
-    std::u32string folds;
-    char32_t before = 0;
-    for (std::size_t i = 0; i < count && words.size() < max_words; ++i) {
-        const auto [c, begin, end] = code_point_at(i);
-        folds.clear();
-        AppendSearchFold(c, folds);
-        if (camel_case && in_word && IsAsciiUpper(c) && IsAsciiLower(before)) close();
-        before = c;
-        for (const char32_t f : folds) {
-            if (f == kFoldedApostrophe) continue;  // neither part of a word nor a break
-            if (f == U'&') {
-                close();
-                words.push_back(TextWord{U"&", begin, end, true});
-                continue;
-            }
-            if (!IsSearchWordCharacter(f)) {
-                close();
-                continue;
-            }
-            if (!in_word) {
-                in_word = true;
-                word.begin = begin;
-            }
-            word.folded += f;
-            word.end = end;
-        }
+        folds_.clear();
+        AppendSearchFold(c, folds_);
+        for (const char32_t f : folds_) AddFolded(f, begin, end);
     }
-    close();
-    if (words.size() > max_words) words.resize(max_words);
-    return words;
+
+    void Finish() { Close(); }
+
+  private:
+    void AddFolded(char32_t f, std::size_t begin, std::size_t end) {
+        if (f == kFoldedApostrophe) return;  // neither part of a word nor a break
+        if (f == U'&') {
+            Close();
+            emit_(WordOfText{U"&", begin, end, true});
+            return;
+        }
+        if (!IsSearchWordCharacter(f)) {
+            Close();
+            return;
+        }
+        if (!in_word_) {
+            in_word_ = true;
+            begin_ = begin;
+        }
+        folded_ += f;
+        end_ = end;
+    }
+
+    void Close() {
+        if (in_word_ && !folded_.empty()) {
+            if (IsConnector(folded_)) {
+                emit_(WordOfText{U"&", begin_, end_, true});
+            } else {
+                emit_(WordOfText{folded_, begin_, end_, IsStopWord(folded_)});
+            }
+        }
+        folded_.clear();
+        in_word_ = false;
+    }
+
+    const bool camel_case_;
+    Emit emit_;
+    std::u32string folded_;
+    std::size_t begin_ = 0, end_ = 0;
+    bool in_word_ = false;
+    char32_t before_ = 0;
+    std::u32string folds_;
+};
+
+template <typename Emit>
+void SplitRecordField(WideView record, WideView field, bool camel_case, Emit emit) {
+    // Positions in UTF-16 units of the record.
+    WordSplitter<Emit> splitter(camel_case, emit);
+    const std::size_t offset = static_cast<std::size_t>(field.data() - record.data());
+    for (std::size_t i = 0; i < field.size();) {
+        const std::size_t begin = i;
+        const char32_t c = NextUtf16(field, i);
+        splitter.Add(c, offset + begin, offset + i);
+    }
+    splitter.Finish();
+}
+
+TextWord Owned(const WordOfText& word) {
+    return TextWord{std::u32string(word.folded), word.begin, word.end, word.optional};
 }
 
 }  // namespace
@@ -76,26 +100,24 @@ bool IsSearchWordCharacter(char32_t c) {
 }
 
 std::vector<TextWord> WordsOfSearch(std::u32string_view text, std::size_t max_words) {
-    return SplitWords(
-        text.size(), [&](std::size_t i) { return std::tuple(text[i], i, i + 1); }, false, max_words);
+    std::vector<TextWord> words;
+    const auto keep = [&](const WordOfText& word) { words.push_back(Owned(word)); };
+    WordSplitter<decltype(keep)> splitter(false, keep);
+    for (std::size_t i = 0; i < text.size() && words.size() < max_words; ++i) splitter.Add(text[i], i, i + 1);
+    splitter.Finish();
+    if (words.size() > max_words) words.resize(max_words);
+    return words;
 }
 
 std::vector<TextWord> WordsOfRecordField(WideView record, WideView field, bool camel_case) {
-    // Code points of the field with their UTF-16 positions in the record.
-    struct Point {
-        char32_t c;
-        std::size_t begin, end;
-    };
-    std::vector<Point> points;
-    const std::size_t offset = static_cast<std::size_t>(field.data() - record.data());
-    for (std::size_t i = 0; i < field.size();) {
-        const std::size_t begin = i;
-        const char32_t c = NextUtf16(field, i);
-        points.push_back({c, offset + begin, offset + i});
-    }
-    return SplitWords(
-        points.size(), [&](std::size_t i) { return std::tuple(points[i].c, points[i].begin, points[i].end); },
-        camel_case);
+    std::vector<TextWord> words;
+    SplitRecordField(record, field, camel_case, [&](const WordOfText& word) { words.push_back(Owned(word)); });
+    return words;
+}
+
+void ForEachWordOfRecordField(WideView record, WideView field, bool camel_case,
+                              void (*word)(void* context, const WordOfText&), void* context) {
+    SplitRecordField(record, field, camel_case, [&](const WordOfText& w) { word(context, w); });
 }
 
 std::uint32_t LettersOf(std::u32string_view word) {

@@ -38,6 +38,19 @@ std::vector<TextWord> WordsOfSearch(std::u32string_view text, std::size_t max_wo
 // capital after a small letter begins a word, as category labels run their words together ("CreamCheese").
 std::vector<TextWord> WordsOfRecordField(WideView record, WideView field, bool camel_case);
 
+// A word as the splitting finds it: folded lives only until the next word is split.
+struct WordOfText {
+    std::u32string_view folded;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool optional = false;
+};
+
+// The same words as WordsOfRecordField, each given to word(context, ...) as it is split, so that
+// nothing is allocated for each: the index is built from every record's words at start.
+void ForEachWordOfRecordField(WideView record, WideView field, bool camel_case,
+                              void (*word)(void* context, const WordOfText&), void* context);
+
 // The set of a word's code points modulo 32: two words whose sets differ by more letters than an
 // allowance of typos cannot be within it.
 std::uint32_t LettersOf(std::u32string_view word);

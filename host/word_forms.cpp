@@ -84,19 +84,35 @@ std::vector<std::u32string_view> ListedFormsOf(std::u32string_view word) {
     return forms;
 }
 
-std::u32string SingularOf(std::u32string_view word) {
-    for (const auto& [plural, singular] : kIrregularPlurals) {
-        if (plural == word) return std::u32string(singular);
+void SingularOf(std::u32string_view word, std::u32string& singular) {
+    for (const auto& [plural, one] : kIrregularPlurals) {
+        if (plural == word) {
+            singular.assign(one);
+            return;
+        }
     }
-    if (word.size() > 4 && EndsWith(word, U"ies")) return std::u32string(word.substr(0, word.size() - 3)) + U"y";
+    if (word.size() > 4 && EndsWith(word, U"ies")) {
+        singular.assign(word.substr(0, word.size() - 3)).push_back(U'y');
+        return;
+    }
     for (const std::u32string_view end : {U"ches", U"shes", U"sses", U"xes", U"zes", U"oes"}) {
-        if (word.size() > end.size() + 1 && EndsWith(word, end)) return std::u32string(word.substr(0, word.size() - 2));
+        if (word.size() > end.size() + 1 && EndsWith(word, end)) {
+            singular.assign(word.substr(0, word.size() - 2));
+            return;
+        }
     }
     if (word.size() > 3 && EndsWith(word, U"s") && !EndsWith(word, U"ss") && !EndsWith(word, U"us") &&
         !EndsWith(word, U"is")) {
-        return std::u32string(word.substr(0, word.size() - 1));
+        singular.assign(word.substr(0, word.size() - 1));
+        return;
     }
-    return std::u32string(word);
+    singular.assign(word);
+}
+
+std::u32string SingularOf(std::u32string_view word) {
+    std::u32string singular;
+    SingularOf(word, singular);
+    return singular;
 }
 
 bool AreSpellingVariants(std::u32string_view a, std::u32string_view b) {

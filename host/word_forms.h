@@ -22,6 +22,8 @@ std::vector<std::u32string_view> ListedFormsOf(std::u32string_view word);
 
 // The singular of a regular or irregular plural, or the word itself ("berries" -> "berry").
 std::u32string SingularOf(std::u32string_view word);
+// The same into a string of the caller's, which a loop over many words reuses.
+void SingularOf(std::u32string_view word, std::u32string& singular);
 
 // Whether the two are spellings of one word that a typo allowance would not join
 // (British and American spellings such as "doughnut" and "donut").
