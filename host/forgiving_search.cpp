@@ -190,12 +190,12 @@ ForgivingSearch::Folds ForgivingSearch::ReadAndFold() {
         bool one_to_one = true;
         for (std::size_t i = 0; i < answer.size();) {
             const std::size_t begin = i;
-            const char32_t code_point = NextUtf16(answer, i);
-            if (code_point < 0x80) {  // most are: one unit, its own byte
-                put(static_cast<char>(AsciiSearchFold(code_point)));
+            if (answer[i] < 0x80) {  // most are: one unit, its own byte
+                put(static_cast<char>(AsciiSearchFold(answer[i++])));
                 if (!one_to_one) f.sources.push_back({begin, i});
                 continue;
             }
+            const char32_t code_point = NextUtf16(answer, i);
             folds.clear();
             AppendSearchFold(code_point, folds);
             if (one_to_one && (folds.size() != 1 || i - begin != 1)) {

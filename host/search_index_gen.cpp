@@ -94,7 +94,7 @@ std::string CompiledIndexSource(const ForgivingSearch& records, const SearchInde
         out += "constexpr std::uint32_t " + std::string(name) + "[] = " + list(ids) + ";\n";
     out += "\nconstexpr SearchIndexData kIndex{" + std::to_string(d.record_count) + ", " +
            std::to_string(d.records_checksum) + "ull,\n    {kFolded, sizeof kFolded - 1}, kFoldedRecords,\n" +
-           "    {kPool, sizeof kPool - 1}, kTerms, kOccurrences, kWords, kRecords,\n" +
+           "    {kPool, sizeof kPool / sizeof kPool[0] - 1}, kTerms, kOccurrences, kWords, kRecords,\n" +
            "    kTermsByStart, kFirstOfStart, kWordsByLength, kFirstOfLength, kTermsByText};\n\n";
     return out +
            "}  // namespace\n\nconst SearchIndexData* CompiledSearchIndex() { return &kIndex; }\n\n"

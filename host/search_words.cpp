@@ -1,5 +1,7 @@
 #include "host/search_words.h"
 
+#include <array>
+
 #include "host/text_fold.h"
 #include "host/word_forms.h"
 
@@ -47,25 +49,29 @@ class WordSplitter {
             in_word_ = true;
             begin_ = begin;
         }
-        folded_ += f;
+        if (size_ < kKept) folded_[size_++] = f;
         end_ = end;
     }
 
     void Close() {
-        if (in_word_ && !folded_.empty()) {
-            if (IsConnector(folded_)) {
+        if (in_word_ && size_ > 0) {
+            const std::u32string_view folded(folded_.data(), size_);
+            if (IsConnector(folded)) {
                 emit_(WordOfText{U"&", begin_, end_, true});
             } else {
-                emit_(WordOfText{folded_, begin_, end_, IsStopWord(folded_)});
+                emit_(WordOfText{folded, begin_, end_, IsStopWord(folded)});
             }
         }
-        folded_.clear();
+        size_ = 0;
         in_word_ = false;
     }
 
     const bool camel_case_;
     Emit emit_;
-    std::u32string folded_;
+    // The word's first code points: more than a search or the index keeps of any word.
+    static constexpr std::size_t kKept = 128;
+    std::array<char32_t, kKept> folded_;
+    std::size_t size_ = 0;
     std::size_t begin_ = 0, end_ = 0;
     bool in_word_ = false;
     char32_t before_ = 0;
@@ -79,7 +85,7 @@ void SplitRecordField(WideView record, WideView field, bool camel_case, Emit emi
     const std::size_t offset = static_cast<std::size_t>(field.data() - record.data());
     for (std::size_t i = 0; i < field.size();) {
         const std::size_t begin = i;
-        const char32_t c = NextUtf16(field, i);
+        const char32_t c = field[i] < 0x80 ? field[i++] : NextUtf16(field, i);  // most are ASCII
         splitter.Add(c, offset + begin, offset + i);
     }
     splitter.Finish();
@@ -106,12 +112,6 @@ std::vector<TextWord> WordsOfSearch(std::u32string_view text, std::size_t max_wo
     for (std::size_t i = 0; i < text.size() && words.size() < max_words; ++i) splitter.Add(text[i], i, i + 1);
     splitter.Finish();
     if (words.size() > max_words) words.resize(max_words);
-    return words;
-}
-
-std::vector<TextWord> WordsOfRecordField(WideView record, WideView field, bool camel_case) {
-    std::vector<TextWord> words;
-    SplitRecordField(record, field, camel_case, [&](const WordOfText& word) { words.push_back(Owned(word)); });
     return words;
 }
 

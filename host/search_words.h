@@ -31,14 +31,12 @@ struct TextWord {
 };
 
 // The first max_words words of a search. Apostrophes vanish inside a word ("mcdonald's" is
-// "mcdonalds"), "&" is a word of its own and punctuation parts words; the rest of the text is not read.
+// "mcdonalds"), "&" is a word of its own and punctuation parts words; the rest of the text is not read,
+// nor more than the first 128 code points of a word (more than any word is matched by).
 std::vector<TextWord> WordsOfSearch(std::u32string_view text, std::size_t max_words);
 
-// The words of one field of a record (a view into it), placed in the record. With camel_case a
-// capital after a small letter begins a word, as category labels run their words together ("CreamCheese").
-std::vector<TextWord> WordsOfRecordField(WideView record, WideView field, bool camel_case);
-
-// A word as the splitting finds it: folded lives only until the next word is split.
+// A word as the splitting finds it: folded (its first 128 code points, beyond what any word is kept
+// to) lives only until the next word is split.
 struct WordOfText {
     std::u32string_view folded;
     std::size_t begin = 0;
@@ -46,8 +44,10 @@ struct WordOfText {
     bool optional = false;
 };
 
-// The same words as WordsOfRecordField, each given to word(context, ...) as it is split, so that
-// nothing is allocated for each: the index is built from every record's words at start.
+// The words of one field of a record (a view into it), placed in the record, each given to
+// word(context, ...) as it is split, so that nothing is allocated for each: the index is built from
+// every record's words at start. With camel_case a capital after a small letter begins a word, as
+// category labels run their words together ("CreamCheese").
 void ForEachWordOfRecordField(WideView record, WideView field, bool camel_case,
                               void (*word)(void* context, const WordOfText&), void* context);
 
