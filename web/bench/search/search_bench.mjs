@@ -75,7 +75,7 @@ const fuse = new Fuse(documents, { keys: fuseKeys }, fuseIndex);
 const jsonBytes = (value) => Buffer.byteLength(JSON.stringify(value));
 const engines = [
   // The ranked search, search()'s default order.
-  { name: 'kelvoran (wasm)', top: (text, limit) => kelvoran.search(text, { limit }).map((f) => f.index), indexBytes: null },
+  { name: 'kelvoran (wasm)', top: (text, limit) => kelvoran.search(text, { limit }).rows.map((f) => f.index), indexBytes: null },
   { name: 'MiniSearch', top: (text, limit) => miniSearch.search(text).slice(0, limit).map((r) => r.id), indexBytes: jsonBytes(miniSearch) },
   { name: 'Fuse.js', top: (text, limit) => fuse.search(text, { limit }).map((r) => r.item.id), indexBytes: jsonBytes(fuseIndex.toJSON()) },
 ];
