@@ -3,7 +3,8 @@
 // input; memory over many calls.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pathToFileURL } from 'node:url';
+import { readFileSync } from 'node:fs';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { resolve } from 'node:path';
 
 import { foodFacts, mainExamples, mealTable, nativeAnswers, packageDir, queryTable } from './native.mjs';
@@ -372,4 +373,20 @@ test('the catalogue comes from the module: 44 categories, in table order, coveri
     if (i > 0) assert.equal(category.first, categories[i - 1].last + 1);
     for (const index of [category.first, category.last]) assert.equal(kelvoran.get(index).category, category.label);
   });
+});
+
+// What the toolchain itself exports from a module with no JavaScript glue: its memory and table, its
+// start-up, and the C library's errno and stack helpers. Nothing else may be exported.
+const TOOLCHAIN_EXPORTS = ['memory', '__indirect_function_table', '_initialize', '__errno_location', 'stackSave', 'stackRestore', 'stackAlloc'];
+
+test('the module exports the library\'s lookups and the host interface\'s functions, as their registries list them', () => {
+  const root = fileURLToPath(new URL('../..', import.meta.url));
+  const tsv = (name) => readFileSync(resolve(root, name), 'utf8').split('\n').filter((line) => line && !line.startsWith('#')).map((line) => line.split('\t'));
+  const lookups = tsv('module_shell/exports.tsv').slice(1).map(([name]) => name);
+  const functions = tsv('host/kelvoran_search.names').filter(([kind]) => kind === 'function').map(([, name]) => name);
+  assert.ok(lookups.length === 3 && functions.length > 10);
+  const module = new WebAssembly.Module(readFileSync(resolve(packageDir, 'kelvoran.wasm')));
+  const exported = WebAssembly.Module.exports(module);
+  assert.deepEqual(exported.map(({ name }) => name).sort(), [...lookups, ...functions, ...TOOLCHAIN_EXPORTS].sort());
+  for (const { name, kind } of exported) assert.equal(kind, name === 'memory' ? 'memory' : name === '__indirect_function_table' ? 'table' : 'function', name);
 });
