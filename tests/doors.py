@@ -4,7 +4,7 @@ interface called as C (ctypes, call by call), the Python module, the kelvoran co
 --doors ...,wasm, the WebAssembly module through the npm package in node. Each door answers every
 query of tests/data/search_queries.tsv and everyday_queries.tsv (the ranked search over whole records)
 and every meal of tests/data/meals.tsv; their answers are compared field by field (the rows in
-order, each row's spans, the unknown words, how each word was read, the corrections; each meal item's record or
+order, whether each only contains the text, each row's spans, the unknown words, how each word was read, the corrections; each meal item's record or
 problem, energy and conversion, the total), for every field a door gives, against the C++'s.
 
     doors.py --doors cpp,c,python,command[,wasm]
@@ -34,8 +34,7 @@ def rows(name):
 def cases():
     queries = []
     for name in ("search_queries.tsv", "everyday_queries.tsv"):
-        if os.path.exists(os.path.join(DATA, name)):
-            queries += [row[1] for row in rows(name)]
+        queries += [row[1] for row in rows(name)]
     meals = [row[0].split(";") for row in rows("meals.tsv")]
     return list(dict.fromkeys(queries)), meals
 
@@ -63,6 +62,7 @@ def cpp_door(queries, meals, interface):
         unknown = text_of(answer["unknown"])
         searches.append({
             "indices": answer["indices"],
+            "contains": answer["contains"],
             "spans": [sorted([s[i], s[i + 1]] for i in range(0, len(s), 2) if s[i] < s[i + 1]) for s in answer["spans"]],
             "unknown": unknown.split("\n")[:-1],
             "words": [[text_of(t), interface.MATCH_NAMES[m], text_of(r)] for t, m, r in answer["words"]],
@@ -118,6 +118,7 @@ def c_door(queries, meals, kelvoran):
             spans.append([[flat[i], flat[i + 1]] for i in range(0, len(flat), 2)])
         searches.append({
             "indices": [number(handle, k.LIST_ROWS, row, k.ROW_INDEX) for row in range(count)],
+            "contains": [number(handle, k.LIST_ROWS, row, k.ROW_CONTAINS_ONLY) for row in range(count)],
             "spans": spans,
             "unknown": [text(handle, k.LIST_UNKNOWN_WORDS, i, k.WORD_TYPED)
                         for i in range(library.KelvoranAnswerCount(handle, k.LIST_UNKNOWN_WORDS))],
@@ -150,7 +151,8 @@ def python_door(queries, meals, kelvoran):
     searches = []
     for query in queries:
         found = kelvoran.search(query)
-        searches.append({"indices": [record.index for record in found], "unknown": list(found.unknown_words),
+        searches.append({"indices": [record.index for record in found], "contains": [int(c) for c in found.contains_only],
+                         "unknown": list(found.unknown_words),
                          "words": [[w.typed, w.match, w.read_as] for w in found.words],
                          "corrections": [list(correction) for correction in found.corrections]})
     meal_answers = []
@@ -179,6 +181,7 @@ def command_door(queries, meals):
         answer = by_query.setdefault(row["query"], {"indices": [], "unknown": row["unknown_words"],
                                                     "corrections": row["corrections"]})
         answer["indices"].append(row["index"])
+        answer.setdefault("contains", []).append(int(row["match"] == "contains"))
     searches = [by_query.get(q, {"indices": []}) for q in queries]
     meal_answers = []
     for meal in meals:
@@ -200,6 +203,7 @@ const searches = queries.map((query) => {
   const found = kelvoran.search(query);
   return {
     indices: found.rows.map((row) => row.index),
+    contains: found.rows.map((row) => Number(row.containsOnly)),
     spans: found.rows.map((row) => row.spans.map(([begin, end]) => [begin, end])),
     unknown: [...found.unknownWords],
     words: found.words.map(({ typed, match, readAs }) => [typed, match, readAs]),

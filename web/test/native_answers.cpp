@@ -4,7 +4,7 @@
 // a tail no ";" closes refused, as the package reads a query) or rank (the ranked search); a search's kind may end in :name or :category for the field
 // it looks in. START is the index to start from; HEX the text's UTF-16 units, four hex digits each
 // (any units, lone surrogates too). Writes one line a case: the library's answer as HEX, or for the
-// searches a JSON object {"indices":[...],"spans":[[begin,end,...],...],"unknown":"HEX","words":
+// searches a JSON object {"indices":[...],"contains":[0|1,...] (a ranked row answered only as containing the text),"spans":[[begin,end,...],...],"unknown":"HEX","words":
 // [["HEX",match,"HEX"],...]}, the unknown words each followed by a line feed, each word typed, how it
 // was read and what as, "corrections":[["HEX","HEX"],...]; or {"refused":true} for a text the host interface refuses. KIND meal sums the
 // items of HEX, separated by ";", as host/meal.h does: {"items":[[index,"problem",kcal,kJ,"note"],...],
@@ -105,9 +105,12 @@ std::string MealAnswer(const RankedSearch& ranked, const WideString& items) {
 }
 
 std::string SearchAnswer(const std::vector<std::int32_t>& indices, const std::vector<std::vector<RecordSpan>>& spans,
-                         WideView unknown, const std::vector<QueryWord>& words = {}) {
+                         WideView unknown, const std::vector<QueryWord>& words = {},
+                         const std::vector<bool>& contains_only = {}) {
     std::string json = "{\"indices\":[";
     for (std::size_t i = 0; i < indices.size(); ++i) json += (i > 0 ? "," : "") + std::to_string(indices[i]);
+    json += "],\"contains\":[";
+    for (std::size_t i = 0; i < contains_only.size(); ++i) json += std::string(i > 0 ? "," : "") + (contains_only[i] ? "1" : "0");
     json += "],\"spans\":[";
     for (std::size_t i = 0; i < spans.size(); ++i) {
         json += i > 0 ? ",[" : "[";
@@ -179,16 +182,18 @@ int main() {
             std::cout << SearchAnswer(indices, spans, {}) << '\n';
         } else if (base == "rank" && field) {
             const RankedAnswer answer = ranked.Search(Utf16ToUtf32(text), {.from = index, .field = *field});
+            std::vector<bool> contains_only;
             for (const RankedMatch& match : answer.matches) {
                 indices.push_back(match.index);
                 spans.push_back(match.spans);
+                contains_only.push_back(match.contains_only);
             }
             WideString unknown;
             for (const std::u32string& word : answer.unknown_words) {
                 for (const char32_t c : word) AppendUtf16(unknown, c);
                 unknown += u'\n';
             }
-            std::cout << SearchAnswer(indices, spans, unknown, answer.words) << '\n';
+            std::cout << SearchAnswer(indices, spans, unknown, answer.words, contains_only) << '\n';
         } else {
             std::cerr << "kelvoran_web_answers: unknown kind " << kind << '\n';
             return 2;

@@ -469,12 +469,15 @@ class SearchResult(list):
     words          each word of the text as a SearchWord, in the order typed
     corrections    what to tell of them, as (typed, read_as) pairs: each typo, the words of
                    one other name together ("double cream", "heavy cream"), as kelvoran find says
+    contains_only  for each record listed, True where it answers only because it contains the
+                   text (kelvoran find's match "contains"), False where its words matched
     """
 
     unknown_words: Tuple[str, ...]
     total: int
     words: Tuple[SearchWord, ...]
     corrections: Tuple[Tuple[str, str], ...]
+    contains_only: Tuple[bool, ...]
 
 
 def _limit(limit: Optional[int]) -> int:
@@ -504,8 +507,9 @@ def search(text: str, limit: Optional[int] = None) -> SearchResult:
     capacity = _limit(limit)
     with _Answer(_search_library.KelvoranSearch, units, length, _interface.FIELD_RECORD, 0, 0, capacity,
                  _interface.COUNT_TOTAL) as answer:
-        indices = answer.pack(_interface.LIST_ROWS, (_interface.ROW_INDEX,))
-        result = SearchResult(get(index) for index in indices)
+        packed = answer.pack(_interface.LIST_ROWS, (_interface.ROW_INDEX, _interface.ROW_CONTAINS_ONLY))
+        result = SearchResult(get(index) for index in packed[0::2])
+        result.contains_only = tuple(bool(flag) for flag in packed[1::2])
         result.total = answer.number(_interface.LIST_SUMMARY, 0, _interface.SUMMARY_TOTAL)
         result.unknown_words = tuple(answer.texts(_interface.LIST_UNKNOWN_WORDS, _interface.WORD_TYPED))
         result.words = tuple(
