@@ -1259,7 +1259,11 @@ TEST(KelvoranCommand, LongLinesAnswerAsTheirSearchesReadThem) {
 TEST(KelvoranCommand, OutOfMemoryIsAnErrorNeverAnAnswer) {
     // Under address-space limits from too small to start to enough: each run answers in full, or says
     // it ran out of memory with status 2 (what it wrote before being a part of the answer), or never
-    // started. Sanitizer builds reserve more than any limit here, so the test says nothing there.
+    // started. Sanitizer builds reserve more than any limit here (and may die before they can say
+    // so), so the test says nothing there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer build reserves more address space than the limits tried";
+#endif
     const std::string input = "apple\nzzqx\n" + std::string(100000, 'a') + " pie\nbanana\n";
     char path[] = "/tmp/kelvoran-oom-XXXXXX";
     const int fd = mkstemp(path);
@@ -1297,7 +1301,6 @@ TEST(KelvoranCommand, OutOfMemoryIsAnErrorNeverAnAnswer) {
         close(err_pipe[0]);
         int wait_status = 0;
         waitpid(pid, &wait_status, 0);
-        if (err.find("Sanitizer") != std::string::npos) GTEST_SKIP() << "a sanitizer build";
         // Closer to the loader's own needs, the C++ runtime may get no memory to raise an exception
         // with (its reserve is made as it starts), and ends the program: no answer is given either.
         if (WIFSIGNALED(wait_status) && out.empty() && err == "terminate called without an active exception\n")
