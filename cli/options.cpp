@@ -13,6 +13,7 @@
 #include "cli/messages.h"
 #include "cli/reference.h"
 #include "cli/run_status.h"
+#include "host/meal.h"
 #include "host/text_validation.h"
 
 namespace kelvoran::cli {
@@ -33,17 +34,27 @@ std::optional<long long> ParseWhole(std::string_view text) {
     return text[0] == '-' ? -value : value;
 }
 
-// An amount as host::ParseFoodAmount takes it, shown as given with its unit in lower case and
-// without the space: "2 L" is shown "2l".
-std::optional<Amount> ParseAmount(std::string_view text) {
-    const auto measure = host::ParseFoodAmount(text);
-    if (!measure) return std::nullopt;
-    const std::size_t number_end = text.find_first_not_of("0123456789.");
-    std::string shown(text.substr(0, number_end));
-    for (const char c : text.substr(number_end)) {
-        if (c != ' ') shown += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+// An amount as a meal reads it (host/meal.h). One of grams or millilitres is shown as given with its
+// unit in lower case and without the space ("2 L" is shown "2l"); any other as typed.
+std::optional<Amount> ParseAmount(std::string_view text, std::string& trouble) {
+    if (host::ParseFoodAmount(text)) {
+        const std::size_t number_end = text.find_first_not_of("0123456789.");
+        std::string shown(text.substr(0, number_end));
+        for (const char c : text.substr(number_end)) {
+            if (c != ' ') shown += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return Amount{std::move(shown)};
     }
-    return Amount{std::move(shown), *measure};
+    const std::size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
+    if (first == std::string_view::npos) return std::nullopt;
+    const std::string_view trimmed = text.substr(first, last - first + 1);
+    host::MealItem probe;
+    probe.problem = host::AmountAloneProblem(trimmed, &probe.amount_text);
+    if (probe.problem == host::MealProblem::kNone) return Amount{std::string(trimmed)};
+    if (probe.problem != host::MealProblem::kNoAmount && probe.problem != host::MealProblem::kNotUtf8) {
+        trouble = host::MealProblemText(probe, [](std::string_view t) { return Quote(t); });
+    }
+    return std::nullopt;
 }
 
 // CLI11 names an option by all its names ("-n,--limit: 1 required TEXT missing"): the long one.
@@ -114,12 +125,17 @@ class CommandOptions {
             if (const auto problem = host::FindTextProblem(v)) {
                 Refuse("--amount " + Quote(v) + " " + host::TextProblemMessage(*problem));
             }
-            options_.amount = ParseAmount(v);
+            std::string trouble;
+            options_.amount = ParseAmount(v, trouble);
             if (!options_.amount) {
                 Refuse("--amount " + Quote(v) +
-                       " is not an amount such as 250g, 330ml, 1.5kg or 2l (above 0, up to 1000000kg)");
+                       " is not an amount such as 250g, 330ml, 1.5kg, 2l, 8 oz, 1 cup or 1 medium (above 0, up to "
+                       "1000000kg)" +
+                       (trouble.empty() ? "" : ": " + trouble));
             }
         });
+        Flag("--best-match", [this] { options_.best_match = true; });
+        Flag("--servings", [this] { options_.servings = true; });
         for (const auto& [name, form] : {std::pair{"--json", Form::kJson},
                                          {"--tsv", Form::kTsv},
                                          {"--csv", Form::kCsv},
@@ -185,6 +201,8 @@ void CheckCommand(Options& options, bool operands_literal) {
     const std::string& command = options.command;
     auto refuse = [&](const std::string& message) { throw UsageError(message, command); };
     if (options.amount && options.form == Form::kRaw) refuse("--amount does not combine with --raw");
+    if (options.servings && options.form == Form::kRaw) refuse("--servings does not combine with --raw");
+    if (options.servings && options.amount) refuse("--servings does not combine with --amount");
     if (options.exact && options.field != host::SearchField::kRecord) {
         refuse("--field does not combine with --exact: the library searches whole records");
     }

@@ -14,10 +14,10 @@
 
 namespace kelvoran::cli {
 
-// An amount of food, and how headings and rows name it.
+// An amount of food as a meal reads it (host/meal.h: "250g", "1 medium", "2 tbsp"), and how headings
+// and rows name it.
 struct Amount {
     std::string text;
-    host::FoodAmount measure;
 };
 
 enum class Order { kRank, kIndex };
@@ -29,6 +29,8 @@ struct Options {
     std::optional<std::size_t> limit;
     bool exact = false;
     bool lenient = false;
+    bool best_match = false;  // sum: the best match of a food whose words did not all match
+    bool servings = false;    // get: each record's servings
     // find: best match first (the default), or every record containing the text in index order.
     std::optional<Order> order;
     host::SearchField field = host::SearchField::kRecord;

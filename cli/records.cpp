@@ -4,6 +4,7 @@
 
 #include "cli/messages.h"
 #include "host/food_amount.h"
+#include "host/meal.h"
 #include "host/food_record.h"
 #include "lookup/food_picker.h"
 
@@ -43,10 +44,6 @@ Cell TextCell(WideView record, WideView field, const std::vector<host::RecordSpa
                                 Utf16ToUtf8(field.substr(0, end - offset)).size());
     }
     return cell;
-}
-
-Cell EnergyCell(const host::FoodAmount& amount, std::int32_t per_hundred) {
-    return NumberCell(static_cast<std::int64_t>(host::EnergyOf(amount, static_cast<std::uint32_t>(per_hundred))));
 }
 
 }  // namespace
@@ -111,17 +108,23 @@ std::vector<Cell> RecordWriter::Cells(const FoodRow& row, const std::string& que
     if (options_.amount) {
         const Amount& amount = *options_.amount;
         if (!table) cells.push_back(Cell{amount.text, false, {}});
-        // The meal's rule: an amount of the other kind at the record's own density, or no figure.
-        if (const auto in_kind = host::AmountForRecord(amount.measure, row.index, fields->portion)) {
-            cells.push_back(EnergyCell(in_kind->amount, fields->kilocalories));
-            cells.push_back(EnergyCell(in_kind->amount, fields->kilojoules));
+        // The meal's rule: a serving the record has, an amount of the other kind at its own density, or no figure.
+        const host::MealItem item = host::AmountOfRecord(amount.text, row.index, row.record);
+        if (item.summed()) {
+            cells.push_back(NumberCell(static_cast<std::int64_t>(item.kilocalories.Rounded())));
+            cells.push_back(NumberCell(static_cast<std::int64_t>(item.kilojoules.Rounded())));
         } else {
             cells.push_back(Cell{std::nullopt, true, {}});
             cells.push_back(Cell{std::nullopt, true, {}});
             if (!told_other_unit_) {
                 told_other_unit_ = true;
-                Warn(amount.text + (amount.measure.volume ? " is a volume" : " is a mass") + ": records given per " +
-                     Utf16ToUtf8(fields->portion) + " without a density show no energy for it (none is assumed)");
+                if (item.problem == host::MealProblem::kNoDensity) {
+                    Warn(amount.text + (item.amount.volume ? " is a volume" : " is a mass") + ": records given per " +
+                         Utf16ToUtf8(fields->portion) + " without a density show no energy for it (none is assumed)");
+                } else {
+                    Warn(amount.text + ": records without that serving show no energy for it (" +
+                         host::MealProblemText(item, [](std::string_view t) { return Quote(t); }) + ")");
+                }
             }
         }
     }

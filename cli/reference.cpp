@@ -54,16 +54,22 @@ constexpr CommandDoc kCommands[] = {
      "sum [options] ITEM...\nsum [options] -         (one ITEM a line from standard input)\n"
      "sum [options] --file F  (one ITEM a line from F)",
      "a meal's energy: each ITEM and the total",
-     "Sums the energy of a meal. An ITEM is an amount and a food, in either order:\n"
-     "'150g apple pie', '330 ml coca cola', '2l 1043', 'apple pie 150g'. A number is\n"
-     "an index; a text takes the best answer of the ranked search, and the row shows\n"
-     "which record that was. Grams of a food given per 100 ml, or millilitres of one\n"
-     "given per 100 g, are converted at the density the food data holds for it; where\n"
-     "it holds none the item is refused, never guessed. Each item is rounded half up;\n"
-     "the total is the exact sum, rounded once. An item that cannot be summed is\n"
-     "named with its position and the reason, and the exit status is 2. At most\n"
-     "{most_items} ITEMs on the command line; standard input takes any number, one a line.",
-     "sum '150g apple pie' '330 ml coca cola'\nsum '30g maple syrup' '2l 1043' --json\n"},
+     "Sums the energy of a meal. An ITEM is an amount and a food: '150g apple pie',\n"
+     "'2 slices of white bread', 'a can of coca cola', 'half a cup of whole milk',\n"
+     "'8 oz steak', '2 x 30g cheddar', '2l 1043', 'apple pie 150g'; one ITEM may hold\n"
+     "several, joined by commas, 'and' or 'with' where each has its own amount. A\n"
+     "serving is the food's own (see get --servings); a cup or spoon of a food\n"
+     "weighed per 100 g is its own measure of that volume, never a guessed density.\n"
+     "US cups, pints and fluid ounces unless 'metric cup' or 'imperial pint' says\n"
+     "otherwise. A number is an index; a text takes the best answer of the ranked\n"
+     "search only where every word of it matched (--best-match takes it anyway and\n"
+     "says so). Grams of a food given per 100 ml are converted at the density the\n"
+     "food data holds for it, else refused. Each item is rounded half up; the total\n"
+     "is the exact sum, rounded once. An item that cannot be summed is named with\n"
+     "its position and the reason, and the exit status is 2. At most {most_items}\n"
+     "ITEMs on the command line; standard input takes any number, one a line.",
+     "sum '150g apple pie' '330 ml coca cola'\nsum '2 slices of toast and a glass of orange juice'\n"
+     "sum '30g maple syrup' '2l 1043' --json\n"},
     {"help", "help [COMMAND]", "help for a command", "The help of a command, as 'kelvoran COMMAND --help' shows it.",
      ""},
 };
@@ -89,7 +95,11 @@ constexpr OptionDoc kOptions[] = {
      "--exact, always index)"},
     {"-f,--file", "F", kBatches, "a batch: one TEXT, QUERY or ITEM a line from F\n('-': standard input)"},
     {"--lenient", "", "filter", "drop text after the last ';' as the library does,\ninstead of refusing it"},
-    {"-a,--amount", "AMOUNT", kRecordCommands, "add the energy of AMOUNT (250g, 330ml, 1.5kg, 2l)"},
+    {"-a,--amount", "AMOUNT", kRecordCommands,
+     "add the energy of AMOUNT (250g, 330ml, 1.5kg, 2l, 8 oz,\n1 cup, 1 medium: the grammar of sum's items)"},
+    {"--servings", "", "get", "each record's servings, one a row, with their\nweight and energy"},
+    {"--best-match", "", "sum",
+     "sum the best match of a food whose words did not\nall match (a typo, an unknown word), saying so"},
     {"-j,--json", "", kTables, "one JSON object per line; for sum one object,\n{\"items\": [...], \"total\": {...}}"},
     {"--tsv", "", kTables, "tab-separated, always with a header line"},
     {"--csv", "", kTables, "comma-separated (RFC 4180), always with a header line"},

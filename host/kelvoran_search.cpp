@@ -136,6 +136,18 @@ std::int32_t ProblemCode(kelvoran::host::MealProblem problem) {
             return KELVORAN_PROBLEM_NO_DENSITY;
         case MealProblem::kTotalTooLarge:
             return KELVORAN_PROBLEM_TOTAL_TOO_LARGE;
+        case MealProblem::kNotANumber:
+            return KELVORAN_PROBLEM_NOT_A_NUMBER;
+        case MealProblem::kAmbiguousNumber:
+            return KELVORAN_PROBLEM_AMBIGUOUS_NUMBER;
+        case MealProblem::kUnitAlone:
+            return KELVORAN_PROBLEM_UNIT_ALONE;
+        case MealProblem::kTwoAmounts:
+            return KELVORAN_PROBLEM_TWO_AMOUNTS;
+        case MealProblem::kNoServing:
+            return KELVORAN_PROBLEM_NO_SERVING;
+        case MealProblem::kNotAFood:
+            return KELVORAN_PROBLEM_NOT_A_FOOD;
         case MealProblem::kNoFood:
         case MealProblem::kNotUtf8:  // never here: texts are checked at the entry
             break;
@@ -144,8 +156,9 @@ std::int32_t ProblemCode(kelvoran::host::MealProblem problem) {
 }
 
 const char* ProblemName(std::int32_t code) {
-    constexpr const char* kNames[] = {"",        "no-amount",  "amount-out-of-range",
-                                      "no-food", "no-density", "total-too-large"};
+    constexpr const char* kNames[] = {"",           "no-amount",       "amount-out-of-range", "no-food",
+                                      "no-density", "total-too-large", "not-a-number",        "ambiguous-number",
+                                      "unit-alone", "two-amounts",     "no-serving",          "not-a-food"};
     return code >= 0 && code < static_cast<std::int32_t>(std::size(kNames)) ? kNames[code] : "";
 }
 

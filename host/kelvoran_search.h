@@ -137,6 +137,12 @@ extern "C" {
 #define KELVORAN_PROBLEM_NO_FOOD 3             /* no food, no record at the index, or none found */
 #define KELVORAN_PROBLEM_NO_DENSITY 4          /* of the other kind than the record's portion, no density known */
 #define KELVORAN_PROBLEM_TOTAL_TOO_LARGE 5     /* the meal's total would pass 64 bits */
+#define KELVORAN_PROBLEM_NOT_A_NUMBER 6        /* "1e308g", "0x10g", "NaN g": a number in a form not read */
+#define KELVORAN_PROBLEM_AMBIGUOUS_NUMBER 7    /* "1,500 g": 1500 g or 1.5 g */
+#define KELVORAN_PROBLEM_UNIT_ALONE 8          /* a unit with no count before it */
+#define KELVORAN_PROBLEM_TWO_AMOUNTS 9         /* two amounts in one item: "200g 300g apple" */
+#define KELVORAN_PROBLEM_NO_SERVING 10         /* a serving, volume or count the record has no figure for */
+#define KELVORAN_PROBLEM_NOT_A_FOOD 11         /* the food's words did not all match: a typo, an unknown word */
 
 /* The parts of a record as KelvoranRecordFields and KelvoranSplitRecord write them, in this order:
  * offsets and lengths in UTF-16 units of the record as FoodPicker answers it. */

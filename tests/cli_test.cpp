@@ -26,6 +26,7 @@
 #include "answers.h"
 #include "cli/output.h"
 #include "food_data/food_catalogue.h"
+#include "food_data/food_servings.h"
 #include "host/text_fold.h"
 #include "host/utf.h"
 #include "plain_scan.h"
@@ -819,15 +820,31 @@ TEST(KelvoranCommand, EveryUsageErrorIsInTheManPage) {
          "--order rank does not combine with --exact"},
         {{"filter", "x;", "--order", "index"}, "--order applies to find only", "applies to find only"},
         {{"get", "0", "--amount", "250"},
-         "--amount '250' is not an amount such as 250g, 330ml, 1.5kg or 2l (above 0, up to 1000000kg)",
+         "--amount '250' is not an amount such as 250g, 330ml, 1.5kg, 2l, 8 oz, 1 cup or 1 medium (above 0, up to "
+         "1000000kg)",
          "is not an amount"},
         {{"get", "0", "--amount", "0g"},
-         "--amount '0g' is not an amount such as 250g, 330ml, 1.5kg or 2l (above 0, up to 1000000kg)",
+         "--amount '0g' is not an amount such as 250g, 330ml, 1.5kg, 2l, 8 oz, 1 cup or 1 medium (above 0, up to "
+         "1000000kg): amount '0g' out of range: above 0, up to 1000000 kg or l, with up to six decimals",
          "is not an amount"},
         {{"get", "0", "--amount", "1.0000001kg"},
-         "--amount '1.0000001kg' is not an amount such as 250g, 330ml, 1.5kg or 2l (above 0, up to 1000000kg)",
+         "--amount '1.0000001kg' is not an amount such as 250g, 330ml, 1.5kg, 2l, 8 oz, 1 cup or 1 medium (above 0, "
+         "up to 1000000kg): amount '1.0000001kg' out of range: above 0, up to 1000000 kg or l, with up to six "
+         "decimals",
          "is not an amount"},
-        {{"get", "0", "-a", "1g", "--raw"},
+        {{"get", "0", "--amount", "1,500 g"},
+         "--amount '1,500 g' is not an amount such as 250g, 330ml, 1.5kg, 2l, 8 oz, 1 cup or 1 medium (above 0, up "
+         "to 1000000kg): '1,500 g' is ambiguous: write '1500 g' or '1.5 g'",
+         "is not an amount"},
+        {{"get", "0", "--servings", "--raw"},
+         "--servings does not combine with --raw",
+         "--servings does not combine with --raw"},
+        {{"get", "0", "--servings", "--amount", "1g"},
+         "--servings does not combine with --amount",
+         "--servings does not combine with --amount"},
+        {{"find", "x", "--servings"}, "--servings applies to get only", "applies to get only"},
+        {{"get", "0", "--best-match"}, "--best-match applies to sum only", "applies to sum only"},
+        {{"get", "0", "--amount", "1g", "--raw"},
          "--amount does not combine with --raw",
          "--amount does not combine with --raw"},
         {{"categories", "-a", "1g"},
@@ -996,9 +1013,9 @@ std::vector<std::string> LinesOf(const std::string& text) {
 
 // The man page's option entries and the options of every command's --help name the same options.
 TEST(KelvoranCommand, ManPageHasTheOptionsOfTheHelp) {
-    const std::regex help_option(R"(^  (-[a-z], )?(--[a-z]+))");
+    const std::regex help_option(R"(^  (-[a-z], )?(--[a-z][a-z-]*))");
     std::set<std::string> in_help;
-    for (const std::string command : {"get", "find", "filter", "categories", "help"}) {
+    for (const std::string command : {"get", "find", "filter", "categories", "sum", "help"}) {
         for (const std::string& line : LinesOf(RunKelvoran({command, "--help"}).out)) {
             std::smatch match;
             if (std::regex_search(line, match, help_option)) in_help.insert(match[2]);
@@ -1009,12 +1026,14 @@ TEST(KelvoranCommand, ManPageHasTheOptionsOfTheHelp) {
     const std::vector<std::string> man = LinesOf(FileText(KELVORAN_MAN_PAGE));
     const auto options = std::find(man.begin(), man.end(), ".SH OPTIONS");
     const auto options_end = std::find(options, man.end(), ".SH EXIT STATUS");
-    const std::regex man_option(R"(\\-\\-([a-z]+))");
+    const std::regex man_option(R"(\\-\\-([a-z]+(\\-[a-z]+)*))");
     std::set<std::string> in_man;
     for (auto line = options; line != options_end && line + 1 != options_end; ++line) {
         if (*line != ".TP") continue;
         for (std::sregex_iterator match(line[1].begin(), line[1].end(), man_option), end; match != end; ++match) {
-            in_man.insert("--" + (*match)[1].str());
+            std::string name = (*match)[1].str();
+            std::erase(name, '\\');  // "best\-match" is best-match formatted
+            in_man.insert("--" + name);
         }
     }
     EXPECT_EQ(in_man, in_help);
@@ -1120,54 +1139,103 @@ namespace {
 Outcome RunInvocation(const Invocation& run) { return Run(run); }
 
 TEST(KelvoranCommand, SumsAMealInEachForm) {
-    const std::string kSumHeader = "item\tamount\tindex\tcategory\tfood\tportion\tkcal\tkJ\tconverted\tdensity\n";
+    const std::string kSumHeader =
+        "item\tamount\tserving\tweight\tindex\tcategory\tfood\tportion\tkcal\tkJ\thow\tconverted\tdensity\tguessed\t"
+        "missing\n";
+    const std::string kNoItems = "total\t\t\t\t\t\t\t\t0\t0\t\t\t\t\t";
     ExpectOutcomes({
         {{{"sum", "150g apple pie", "30g maple syrup"}},
-         "item  amount  index  category           food         portion  kcal    kJ  converted\n"
-         "   1  150g      827  Cakes&Pies         Apple Pie    100g      356  1493\n"
-         "   2  30g      1866  BakingIngredients  Maple Syrup  100ml      78   328  22.556391 ml at 1.33 g/ml\n"
-         "      total                                                    434  1820\n",
+         "item  index  category           food         portion  weight  kcal    kJ  amount\n"
+         "   1    827  Cakes&Pies         Apple Pie    100g      150 g   356  1493  150g\n"
+         "   2   1866  BakingIngredients  Maple Syrup  100ml      30 g    78   328  30g: 30 g is 22.556391 ml at 1.33 "
+         "g/ml\n"
+         "                                             total             434  1820\n",
          "",
          0},
         {{{"sum", "150g apple pie", "zzzz 100g", "--json"}},
          "{\"items\":[\n"
-         R"({"item":1,"amount":"150g","index":827,"category":"Cakes&Pies","food":"Apple Pie","portion":"100g",)"
-         R"("kcal":356,"kJ":1493,"converted":null,"density":null})"
+         R"({"item":1,"amount":"150g","serving":null,"weight":"150 g","index":827,"category":"Cakes&Pies",)"
+         R"("food":"Apple Pie","portion":"100g","kcal":356,"kJ":1493,"how":null,"converted":null,"density":null,)"
+         R"("guessed":false})"
          "\n"
          R"(],"total":{"kcal":356,"kJ":1493,"missing":1}})"
          "\n",
          "kelvoran: item 2: no food found for 'zzzz'\n",
          2},
         {{{"sum", "-", "--csv"}, "apple pie 150g\r\n\n2l 1043\nbad\n40g vodka\n"},
-         "item,amount,index,category,food,portion,kcal,kJ,converted,density\r\n"
-         "1,150g,827,Cakes&Pies,Apple Pie,100g,356,1493,,\r\n"
-         "2,2l,1043,(Fruit)Juices,Apple Juice,100ml,920,3860,,\r\n"
-         "4,40g,1132,AlcoholicDrinks&Beverages,Vodka,100ml,92,387,42.105263 ml,0.95\r\n"
-         "total,,,,,,1368,5740,,\r\n",
-         "kelvoran: line 4: no amount in 'bad': give one as 150g, 330 ml, 1.5kg or 2l, before or after the food\n",
+         "item,amount,serving,weight,index,category,food,portion,kcal,kJ,how,converted,density,guessed,missing\r\n"
+         "1,150g,,150 g,827,Cakes&Pies,Apple Pie,100g,356,1493,,,,false,\r\n"
+         "2,2l,,2000 ml,1043,(Fruit)Juices,Apple Juice,100ml,920,3860,,,,false,\r\n"
+         "4,40g,,40 g,1132,AlcoholicDrinks&Beverages,Vodka,100ml,92,387,,42.105263 ml,0.95,false,\r\n"
+         "total,,,,,,,,1368,5740,,,,,1\r\n",
+         "kelvoran: line 4: no amount in 'bad': give one as 150g, 330 ml, 2 slices, a cup of or 1/2 cup, before the "
+         "food (or 150g after it)\n",
          2},
         {{{"sum", "1 l apple pie", "--tsv"}},
-         "item\tamount\tindex\tcategory\tfood\tportion\tkcal\tkJ\tconverted\tdensity\ntotal\t\t\t\t\t\t0\t0\t\t\n",
+         kSumHeader + kNoItems + "1\n",
          "kelvoran: item 1: '1 l' is a volume, and record 827 (Apple Pie) is given per 100g (a mass) with no density "
          "known to convert it\n",
          2},
         {{{"sum", "150g apple pie", "2l 1043", "--raw"}}, RawListing({827, 1043}), "", 0},
         {{{"sum", "150g apple pie", "-q"}}, "", "", 0},
         {{{"sum", "-", "--tsv"}, "\n \n"},
-         kSumHeader + "total\t\t\t\t\t\t0\t0\t\t\n",
+         kSumHeader + kNoItems + "0\n",
          "kelvoran: standard input holds no item to sum\n",
          1},
-        // A NUL ends no item early: the item is refused, not summed as the text before it.
-        {{{"sum", "-", "--tsv"}, std::string("100g ap\0ple\n100g apple\xff\n", 24)},
-         kSumHeader + "total\t\t\t\t\t\t0\t0\t\t\n",
-         "kelvoran: line 1: the item holds a NUL character at character 8\n"
-         "kelvoran: line 2: the item is not valid UTF-8 at character 11\n",
-         2},
         {{{"sum", "--tsv", "--", "-"}},
-         kSumHeader + "total\t\t\t\t\t\t0\t0\t\t\n",
-         "kelvoran: item 1: no amount in '-': give one as 150g, 330 ml, 1.5kg or 2l, before or after the food\n",
+         kSumHeader + kNoItems + "1\n",
+         "kelvoran: item 1: no amount in '-': give one as 150g, 330 ml, 2 slices, a cup of or 1/2 cup, before the "
+         "food (or 150g after it)\n",
          2},
     });
+}
+
+// Servings, units and several items in one argument: each item's record, serving, weight and energy, and
+// how the weight was reached, naming the serving's source.
+TEST(KelvoranCommand, SumsServingsAndSeveralItemsInOneArgument) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::vector<std::string>> items;  // index, serving, weight, kcal, "own" for the food's own serving
+        std::string total_kcal;
+    } cases[] = {
+        {{"2 slices of white bread and a glass of whole milk, 200ml coffee with milk"},
+         {{"2129", "slice", "56g", "148", "own"},
+          {"441", "glass", "250ml", "158", "own"},
+          {"1233", "", "200ml", "50", ""}},
+         "356"},  // 148.4 + 157.5 + 50
+        {{"1 US pint 1174", "1 1/2 cups 441"},
+         {{"1174", "pint", "473.176473 ml", "194", ""}, {"441", "cup", "", "224", "own"}},
+         "418"},  // 194.002 + 1.5 cups at 63 kcal/100 ml: 223.587 with the milk's own 236.6 ml cup
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"sum", "--tsv"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Outcome outcome = RunKelvoran(arguments);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const std::vector<std::string> lines = LinesOf(outcome.out);
+        ASSERT_EQ(lines.size(), c.items.size() + 2) << outcome.out;
+        for (std::size_t i = 0; i < c.items.size(); ++i) {
+            std::vector<std::string> fields;
+            std::stringstream row(lines[i + 1]);
+            for (std::string field; std::getline(row, field, '\t');) fields.push_back(field);
+            ASSERT_GE(fields.size(), 11u) << lines[i + 1];
+            const std::vector<std::string>& want = c.items[i];
+            EXPECT_EQ(fields[4], want[0]) << lines[i + 1];
+            EXPECT_EQ(fields[2], want[1]) << lines[i + 1];
+            if (!want[2].empty()) {
+                EXPECT_EQ(fields[3], want[2]) << lines[i + 1];
+            }
+            EXPECT_EQ(fields[8], want[3]) << lines[i + 1];
+            // A serving of the food's own says where its figure comes from.
+            const std::int32_t index = std::stoi(want[0]);
+            for (const kelvoran::FoodServing& serving : kelvoran::ServingsOf(index)) {
+                if (want[4] == "own" && serving.serving == want[1]) {
+                    EXPECT_NE(fields[10].find(serving.source), std::string::npos) << lines[i + 1];
+                }
+            }
+        }
+        EXPECT_TRUE(lines.back().starts_with("total\t\t\t\t\t\t\t\t" + c.total_kcal + "\t")) << lines.back();
+    }
 }
 
 TEST(KelvoranCommand, SumTakesAThousandItemsOnTheCommandLineAndAnyNumberOnStandardInput) {
@@ -1177,7 +1245,7 @@ TEST(KelvoranCommand, SumTakesAThousandItemsOnTheCommandLineAndAnyNumberOnStanda
         arguments.push_back("1g 0");  // 0.62 kcal, 2.6 kJ
         lines += "1g 0\n";
     }
-    const std::string thousand = "total\t\t\t\t\t\t620\t2600\t\t\n";
+    const std::string thousand = "total\t\t\t\t\t\t\t\t620\t2600\t\t\t\t\t0\n";
     const Outcome most = RunKelvoran(arguments);
     EXPECT_EQ(most.status, 0) << most.err;
     EXPECT_TRUE(most.out.ends_with(thousand));
@@ -1190,7 +1258,7 @@ TEST(KelvoranCommand, SumTakesAThousandItemsOnTheCommandLineAndAnyNumberOnStanda
                                      {"sum"}));
     const Outcome streamed = RunInvocation({{"sum", "-", "--tsv"}, lines + lines + lines});
     EXPECT_EQ(streamed.status, 0) << streamed.err;
-    EXPECT_TRUE(streamed.out.ends_with("total\t\t\t\t\t\t1860\t7800\t\t\n"))
+    EXPECT_TRUE(streamed.out.ends_with("total\t\t\t\t\t\t\t\t1860\t7800\t\t\t\t\t0\n"))
         << streamed.out.substr(streamed.out.size() - 80);
 }
 

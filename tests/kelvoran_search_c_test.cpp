@@ -320,7 +320,6 @@ TEST(KelvoranSearchC, SharedQueriesAnswerAsTheCppSearch) {
 TEST(KelvoranSearchC, SharedMealsTotalAsTheTableSays) {
     const auto rows = Rows(KELVORAN_MEALS);
     ASSERT_GT(rows.size(), 5u);
-    const char* kProblems[] = {"", "no-amount", "amount-out-of-range", "no-food", "no-density"};
     for (const auto& row : rows) {
         KelvoranAnswer* raw = nullptr;
         ASSERT_EQ(KelvoranMealNew(&raw), 0);
@@ -336,8 +335,8 @@ TEST(KelvoranSearchC, SharedMealsTotalAsTheTableSays) {
                 EXPECT_EQ(std::to_string(Number(raw, KELVORAN_LIST_ITEMS, position, KELVORAN_ITEM_INDEX)), record)
                     << item;
             } else {
-                EXPECT_EQ(kProblems[problem], record) << item;
                 EXPECT_EQ(Text(raw, KELVORAN_LIST_ITEMS, position, KELVORAN_ITEM_PROBLEM_NAME), record) << item;
+                EXPECT_EQ(Number(raw, KELVORAN_LIST_ITEMS, position, KELVORAN_ITEM_PROBLEM), problem) << item;
                 EXPECT_FALSE(Text(raw, KELVORAN_LIST_ITEMS, position, KELVORAN_ITEM_MESSAGE).empty()) << item;
             }
             EXPECT_EQ(Number(raw, KELVORAN_LIST_ITEMS, position, KELVORAN_ITEM_POSITION), position + 1);
