@@ -4,6 +4,7 @@
 #include "cli/messages.h"
 #include "cli/records.h"
 #include "host/amount_phrase.h"
+#include "host/amount_text.h"
 #include "host/food_record.h"
 #include "host/serving.h"
 #include "lookup/food_picker.h"
@@ -43,7 +44,7 @@ void WriteServings(const std::vector<FoodRow>& rows, const Options& options, Out
             cells.push_back(
                 {Cell{std::to_string(row.index), true, {}}, Cell{host::Utf16ToUtf8(fields->name), false, {}},
                  Cell{host::Utf16ToUtf8(fields->portion), false, {}}, Cell{std::string(serving.serving), false, {}},
-                 Cell{host::MicroText(serving.micro_amount) + (serving.volume ? "ml" : "g"), true, {}},
+                 Cell{host::AmountText({serving.micro_amount, serving.volume}), true, {}},
                  energy(fields->kilocalories), energy(fields->kilojoules),
                  Cell{std::string(serving.source), false, {}}});
         }

@@ -1199,9 +1199,9 @@ TEST(KelvoranCommand, SumsServingsAndSeveralItemsInOneArgument) {
         std::string total_kcal;
     } cases[] = {
         {{"2 slices of white bread and a glass of whole milk, 200ml coffee with milk"},
-         {{"2129", "slice", "56g", "148", "own"},
-          {"441", "glass", "250ml", "158", "own"},
-          {"1233", "", "200ml", "50", ""}},
+         {{"2129", "slice", "56 g", "148", "own"},
+          {"441", "glass", "250 ml", "158", "own"},
+          {"1233", "", "200 ml", "50", ""}},
          "356"},  // 148.4 + 157.5 + 50
         {{"1 US pint 1174", "1 1/2 cups 441"},
          {{"1174", "pint", "473.176473 ml", "194", ""}, {"441", "cup", "", "224", "own"}},
