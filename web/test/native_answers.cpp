@@ -63,23 +63,9 @@ WideString Utf16Of(const std::u32string& points) {
     return units;
 }
 
+// As the host interface names them: a text that is not UTF-8 never reaches a meal there.
 const char* ProblemName(MealProblem problem) {
-    switch (problem) {
-        case MealProblem::kNone:
-            return "";
-        case MealProblem::kNoAmount:
-            return "no-amount";
-        case MealProblem::kAmountOutOfRange:
-            return "amount-out-of-range";
-        case MealProblem::kNoDensity:
-            return "no-density";
-        case MealProblem::kTotalTooLarge:
-            return "total-too-large";
-        case MealProblem::kNoFood:
-        case MealProblem::kNotUtf8:
-            break;
-    }
-    return "no-food";
+    return problem == MealProblem::kNotUtf8 ? "no-food" : kelvoran::host::MealProblemName(problem);
 }
 
 std::string MealAnswer(const RankedSearch& ranked, const WideString& items) {
