@@ -72,6 +72,7 @@ struct KelvoranAnswer {
     std::vector<Word> words;
     std::vector<WideString> unknown_words;
     std::vector<Word> corrections;  // typed and read_as
+    std::vector<WideString> terms;
     std::optional<kelvoran::host::Meal> meal;
     std::vector<Item> items;
     std::vector<Category> categories;
@@ -377,6 +378,8 @@ std::int32_t CountOf(const KelvoranAnswer& answer, std::int32_t list) {
             return static_cast<std::int32_t>(answer.categories.size());
         case KELVORAN_LIST_CORRECTIONS:
             return static_cast<std::int32_t>(answer.corrections.size());
+        case KELVORAN_LIST_TERMS:
+            return static_cast<std::int32_t>(answer.terms.size());
         default:
             return 0;
     }
@@ -408,6 +411,9 @@ std::variant<Value, std::int32_t> FieldValue(const KelvoranAnswer* answer, std::
             if (field == KELVORAN_WORD_TYPED) value = answer->corrections[at].typed;
             if (field == KELVORAN_WORD_READ_AS) value = answer->corrections[at].read_as;
             break;
+        case KELVORAN_LIST_TERMS:
+            if (field == KELVORAN_TERM_TEXT) value = answer->terms[at];
+            break;
         case KELVORAN_LIST_ITEMS:
             value = ItemField(answer->items[at], field);
             break;
@@ -419,6 +425,13 @@ std::variant<Value, std::int32_t> FieldValue(const KelvoranAnswer* answer, std::
     }
     if (!value) return KELVORAN_ERROR_FIELD;
     return *std::move(value);
+}
+
+// A KELVORAN_TERMS_ code, already checked, as the grammar's policy.
+kelvoran::host::TermPolicy PolicyOf(std::int32_t policy) {
+    using kelvoran::host::TermPolicy;
+    constexpr TermPolicy kPolicies[] = {TermPolicy::kLibrary, TermPolicy::kClosed, TermPolicy::kPieces};
+    return kPolicies[policy];
 }
 
 }  // namespace
@@ -524,7 +537,6 @@ std::int32_t KelvoranSearchContaining(const KelvoranWideChar* text, std::int32_t
 std::int32_t KelvoranSearchTerms(const KelvoranWideChar* query, std::int32_t length, std::int32_t policy,
                                  std::int32_t field, std::int32_t from, std::int32_t start, std::int32_t limit,
                                  std::int32_t flags, KelvoranAnswer** answer) {
-    using kelvoran::host::TermPolicy;
     std::optional<WideView> checked;
     if (answer == nullptr || start < 0) return KELVORAN_ERROR_ARGUMENT;
     if (const std::int32_t refused = Refusal(query, length, checked)) return refused;
@@ -533,11 +545,24 @@ std::int32_t KelvoranSearchTerms(const KelvoranWideChar* query, std::int32_t len
         (flags & ~KELVORAN_COUNT_TOTAL) != 0) {
         return KELVORAN_ERROR_FIELD;
     }
-    constexpr TermPolicy kPolicies[] = {TermPolicy::kLibrary, TermPolicy::kClosed, TermPolicy::kPieces};
     return Answer(answer, [&](KelvoranAnswer& out) {
-        const auto read = kelvoran::host::ReadTerms(kelvoran::host::Utf16ToUtf32(*checked), kPolicies[policy]);
+        const auto read = kelvoran::host::ReadTerms(kelvoran::host::Utf16ToUtf32(*checked), PolicyOf(policy));
         if (!read.unclosed.empty()) return KELVORAN_ERROR_UNCLOSED_TERM;
         return ForgivingRows(out, kelvoran::host::SearchQuery::Terms(read.terms), from, *searched, start, limit);
+    });
+}
+
+std::int32_t KelvoranReadTerms(const KelvoranWideChar* query, std::int32_t length, std::int32_t policy,
+                               KelvoranAnswer** answer) {
+    std::optional<WideView> checked;
+    if (answer == nullptr) return KELVORAN_ERROR_ARGUMENT;
+    if (const std::int32_t refused = Refusal(query, length, checked)) return refused;
+    if (policy < KELVORAN_TERMS_LIBRARY || policy > KELVORAN_TERMS_PIECES) return KELVORAN_ERROR_FIELD;
+    return Answer(answer, [&](KelvoranAnswer& out) {
+        const auto read = kelvoran::host::ReadTerms(kelvoran::host::Utf16ToUtf32(*checked), PolicyOf(policy));
+        if (!read.unclosed.empty()) return KELVORAN_ERROR_UNCLOSED_TERM;
+        for (const std::u32string& term : read.terms) out.terms.push_back(Utf16Of(term));
+        return static_cast<std::int32_t>(out.terms.size());
     });
 }
 

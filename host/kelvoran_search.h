@@ -78,6 +78,7 @@ extern "C" {
 #define KELVORAN_LIST_ITEMS 5         /* a meal's items, or the one item of an amount */
 #define KELVORAN_LIST_CATEGORIES 6    /* the categories in table order */
 #define KELVORAN_LIST_CORRECTIONS 7   /* what to tell of the words: typos, other names (host/search_notes.h) */
+#define KELVORAN_LIST_TERMS 8         /* the terms of a query, in the order given */
 
 /* Fields. Each number means one thing in every list that has it. */
 #define KELVORAN_SUMMARY_TOTAL 10        /* number: every match of a search, -1 when not counted */
@@ -121,6 +122,7 @@ extern "C" {
 #define KELVORAN_CATEGORY_LAST 72                /* number: its last record */
 #define KELVORAN_CATEGORY_GRAM_PORTIONS 73       /* number: its records given per 100 g */
 #define KELVORAN_CATEGORY_MILLILITRE_PORTIONS 74 /* number: per 100 ml */
+#define KELVORAN_TERM_TEXT 80            /* text: a term as read (in TERMS) */
 
 /* How a word of a ranked search was read (KELVORAN_WORD_MATCH). */
 #define KELVORAN_MATCH_AS_TYPED 0   /* a record word as typed, or the beginning of one */
@@ -202,6 +204,13 @@ KELVORAN_API int32_t KelvoranSearchContaining(const KelvoranWideChar* text, int3
 KELVORAN_API int32_t KelvoranSearchTerms(const KelvoranWideChar* query, int32_t length, int32_t policy, int32_t field,
                                          int32_t from, int32_t start, int32_t limit, int32_t flags,
                                          KelvoranAnswer** answer);
+
+/* The terms of query as KelvoranSearchTerms reads them under policy, in an answer of
+ * KELVORAN_LIST_TERMS: for a door that hands them to another search (the library's
+ * FoodPickerFilter takes ";"-closed terms). KELVORAN_ERROR_UNCLOSED_TERM for a tail under
+ * KELVORAN_TERMS_CLOSED, KELVORAN_ERROR_FIELD for an unknown policy. Answers the terms held. */
+KELVORAN_API int32_t KelvoranReadTerms(const KelvoranWideChar* query, int32_t length, int32_t policy,
+                                       KelvoranAnswer** answer);
 
 /* An amount of food ("30g", "1.5 kg", "330 ml") for record index, as `kelvoran get INDEX --amount`
  * reads it: an answer whose one ITEM holds the amount, the same in the kind of the record's portion

@@ -200,6 +200,32 @@ TEST(KelvoranSearchC, TermPoliciesReadTheTailTheirOwnWay) {
     EXPECT_EQ(rows(u"pie", KELVORAN_TERMS_LIBRARY).size(), static_cast<std::size_t>(kelvoran::kFoodCount));  // no terms
 }
 
+TEST(KelvoranSearchC, TermsAreReadForAnotherSearchAsTheTermSearchReadsThem) {
+    const auto terms = [](const std::u16string& query, std::int32_t policy) {
+        KelvoranAnswer* answer = nullptr;
+        const std::int32_t got =
+            KelvoranReadTerms(query.data(), static_cast<std::int32_t>(query.size()), policy, &answer);
+        const Answer owned(answer);
+        std::vector<std::string> read;
+        if (got < 0) return std::vector<std::string>{std::to_string(got)};
+        EXPECT_EQ(got, KelvoranAnswerCount(answer, KELVORAN_LIST_TERMS));
+        for (std::int32_t i = 0; i < got; ++i) read.push_back(Text(answer, KELVORAN_LIST_TERMS, i, KELVORAN_TERM_TEXT));
+        return read;
+    };
+    using Terms = std::vector<std::string>;
+    EXPECT_EQ(terms(u"apple;pie", KELVORAN_TERMS_LIBRARY), Terms{"apple"});
+    EXPECT_EQ(terms(u"apple;pie", KELVORAN_TERMS_CLOSED), Terms{std::to_string(KELVORAN_ERROR_UNCLOSED_TERM)});
+    EXPECT_EQ(terms(u"apple;;pie;", KELVORAN_TERMS_CLOSED), (Terms{"apple", "", "pie"}));  // an empty term is a term
+    EXPECT_EQ(terms(u" apple ;; Pie ", KELVORAN_TERMS_PIECES), (Terms{"apple", "Pie"}));   // trimmed, as typed
+    EXPECT_EQ(terms(u";", KELVORAN_TERMS_PIECES), Terms{});
+    EXPECT_EQ(terms(u"a;", 3), Terms{std::to_string(KELVORAN_ERROR_FIELD)});
+    const char16_t lone[] = {u'a', 0xD800, u';'};
+    KelvoranAnswer* answer = nullptr;
+    EXPECT_EQ(KelvoranReadTerms(lone, 3, KELVORAN_TERMS_CLOSED, &answer), KELVORAN_ERROR_TEXT);
+    EXPECT_EQ(answer, nullptr);
+    EXPECT_EQ(KelvoranReadTerms(lone, 1, KELVORAN_TERMS_CLOSED, nullptr), KELVORAN_ERROR_ARGUMENT);
+}
+
 TEST(KelvoranSearchC, AmountsForARecordConvertAsTheCommandDoes) {
     struct Case {
         std::int32_t index;

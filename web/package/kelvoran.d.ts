@@ -197,6 +197,11 @@ export declare class Kelvoran {
    */
   searchTerms(terms: readonly string[] | string, options?: SearchTermsOptions): SearchResults;
   /**
+   * The terms of a query string as searchTerms() reads it by options.grammar ('closed' by default: a
+   * tail no ";" closes is a RangeError), for filter() and filterAll(), which take a list.
+   */
+  terms(query: string, options?: { grammar?: 'closed' | 'pieces' }): readonly string[];
+  /**
    * The amount that text gives, as the kelvoran command takes it: a number above 0 with up to six
    * decimals, an optional space, then g, kg, ml or l ("250g", "1.5 kg"), at most 1000000 kg or l;
    * null for anything else.

@@ -248,6 +248,18 @@ export class Kelvoran {
   }
 
   /**
+   * The terms of a query string as searchTerms() reads it by grammar ('closed', the default, or
+   * 'pieces'), for filter() and filterAll(), which take a list: the grammar is the C++'s, not read here.
+   */
+  terms(query, options = {}) {
+    const { grammar = 'closed' } = checkOptions(options, ['grammar']);
+    const policy = checkChoice(grammar, 'grammar', GRAMMARS);
+    const units = this.#pass(checkText(query, 'query'));
+    return this.#answer(this.#exports.KelvoranReadTerms(this.#input, units, policy, this.#scratch), (answer) => Object.freeze(
+      Array.from({ length: this.#exports.KelvoranAnswerCount(answer, K.LIST_TERMS) }, (_, i) => this.#text(answer, K.LIST_TERMS, i, K.TERM_TEXT))), 'query');
+  }
+
+  /**
    * The amount of food that text gives, as the kelvoran command takes it: a number above 0 with up
    * to six decimals, an optional space, then g, kg, ml or l ("250g", "1.5 kg"), at most 1000000 kg
    * or l. microUnits are millionths of a gram, or of a millilitre for a volume. Null for anything else.

@@ -80,9 +80,15 @@ function writeMarked(node, text, spans = [], tail = '', split = asIs) {
   node.replaceChildren(...parts);
 }
 
-// The terms of the box in terms mode: every ";"-separated piece, trimmed, empty ones left out.
+// The terms of the box in terms mode, read by the module's grammar under the page's policy, 'pieces':
+// every ";"-separated piece, trimmed, empty ones left out. A text the module refuses has none.
 function termsOf(text) {
-  return text.split(';').map((term) => term.trim()).filter((term) => term !== '');
+  try {
+    return kelvoran.terms(text, { grammar: 'pieces' });
+  } catch (error) {
+    if (error instanceof RangeError) return [];
+    throw error;
+  }
 }
 
 function selectedRange() {

@@ -205,6 +205,18 @@ test('search options: a wrong one is refused, naming it', () => {
   assert.equal(kelvoran.search('apple', { limit: Infinity, from: -1e12 }).rows.length, kelvoran.search('apple').rows.length);
 });
 
+test('terms(): a string read by the grammar of searchTerms(), for the lookups that take a list', () => {
+  assert.deepEqual(kelvoran.terms(' apple ;; Pie ', { grammar: 'pieces' }), ['apple', 'Pie']);
+  assert.deepEqual(kelvoran.terms('apple;;pie;'), ['apple', '', 'pie']);
+  assert.deepEqual(kelvoran.terms(';', { grammar: 'pieces' }), []);
+  assert.throws(() => kelvoran.terms('apple;pie'), /ends in text that no ";" closes/);
+  assert.throws(() => kelvoran.terms('apple;', { grammar: 'loose' }), RangeError);
+  assert.throws(() => kelvoran.terms('apple;', { policy: 'pieces' }), TypeError);
+  assert.throws(() => kelvoran.terms(`a${String.fromCharCode(0xd800)};`), RangeError);
+  const pieces = kelvoran.terms('juice ; apple', { grammar: 'pieces' });
+  assert.deepEqual(kelvoran.filterAll(pieces).map((food) => food.index), kelvoran.filterAll('juice;apple;').map((food) => food.index));
+});
+
 test('search in either order holds every exact answer, and rosti, RÖSTI and mcdonald\'s find their records', () => {
   for (const verb of ['search', 'searchContaining']) {
     for (const text of ['apple', 'Pig’s', 'RÖSTI', 'juice', '100ml', 'e']) {
