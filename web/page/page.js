@@ -25,6 +25,7 @@ const count = $('count');
 const announcement = $('count-announcement');
 const rows = $('rows');
 const showMore = $('show-more');
+const showEarlier = $('show-earlier');
 const sortPicker = $('sort');
 const unknownNote = $('unknown-words');
 const sortName = $('sort-name');
@@ -37,7 +38,7 @@ const state = { sort: 'best', descending: false, unit: amountUnit.value };
 let kelvoran;
 let pendingAnnouncement;
 // The latest search: its foods in the order shown, and what their rows need.
-let listed = { foods: [], drawn: 0, largest: 0, forAmount: null };
+let listed = { foods: [], first: 0, drawn: 0, largest: 0, forAmount: null };
 
 // Writes that change nothing still cost a style pass on every keystroke: only changes are written.
 function setText(node, text) {
@@ -118,13 +119,6 @@ function searchFoods({ text, allTerms, exactly, range }) {
   return { foods: inRange(found.rows), unknownWords: found.unknownWords };
 }
 
-// Whether two results draw the same row: the same record with the same words marked.
-function sameRow(a, b) {
-  if (a.index !== b.index) return false;
-  const [marksA, marksB] = [a.spans ?? [], b.spans ?? []];
-  return marksA.length === marksB.length && marksA.every(([begin, end], i) => begin === marksB[i][0] && end === marksB[i][1]);
-}
-
 function sorted(foods) {
   if (state.sort === 'best') return foods;
   if (state.sort === 'table') return [...foods].sort((a, b) => a.index - b.index);
@@ -191,9 +185,18 @@ function makeRowTemplate(withAmount) {
 }
 const rowTemplates = [makeRowTemplate(false), makeRowTemplate(true)];
 
-function row(food) {
+// What a row shows, as one key: a row that shows it already is left as it is.
+function rowKey(food) {
   const { largest, forAmount } = listed;
-  const tr = rowTemplates[forAmount ? 1 : 0].cloneNode(true);
+  return `${food.index}|${food.spans?.join(';') ?? ''}|${largest}|${forAmount?.text ?? ''}`;
+}
+
+// Fills a row (new, or one drawn before for another food) with food.
+function fillRow(tr, food) {
+  const key = rowKey(food);
+  if (tr.shown === key) return tr;
+  tr.shown = key;
+  const { largest, forAmount } = listed;
   tr.dataset.index = String(food.index);
   const [category, name, portion, kcal, kj, amountKcal, amountKj] = tr.children;
   const { highlights } = food; // none in exact mode
@@ -203,34 +206,88 @@ function row(food) {
   const add = tr.lastChild.firstChild;
   add.title = `Add ${food.food} to the plate`;
   add.setAttribute('aria-label', add.title);
-  portion.textContent = food.portion;
+  setText(portion, food.portion);
   const [line, narrowKj] = kcal.children;
-  line.firstChild.textContent = String(food.kcal);
+  setText(line.firstChild, String(food.kcal));
   line.lastChild.firstChild.style.width = `${largest > 0 ? (food.kcal / largest) * 100 : 0}%`;
-  narrowKj.textContent = `${food.kJ} kJ`;
-  kj.textContent = String(food.kJ);
+  setText(narrowKj, `${food.kJ} kJ`);
+  setText(kj, String(food.kJ));
   if (forAmount) {
     // As the command does: converted at the food's density where the amount is of the other kind.
     const energy = forAmount.energyOf(food);
-    if (energy) {
+    const fits = Boolean(energy);
+    if (fits) {
       const energyKj = String(energy.kJ);
-      amountKcal.firstChild.textContent = String(energy.kcal);
-      amountKcal.lastChild.textContent = `${energyKj} kJ`;
-      amountKj.textContent = energyKj;
+      setText(amountKcal.firstChild, String(energy.kcal));
+      setText(amountKcal.lastChild, `${energyKj} kJ`);
+      setText(amountKj, energyKj);
     } else {
-      amountKcal.firstChild.textContent = amountKj.textContent = '–';
-      amountKcal.lastChild.textContent = `per ${food.portion} only`;
-      amountKcal.classList.add('none');
-      amountKj.classList.add('none');
-      amountKcal.title = amountKj.title = `given per ${food.portion}`;
+      setText(amountKcal.firstChild, '–');
+      setText(amountKj, '–');
+      setText(amountKcal.lastChild, `per ${food.portion} only`);
     }
+    amountKcal.classList.toggle('none', !fits);
+    amountKj.classList.toggle('none', !fits);
+    amountKcal.title = amountKj.title = fits ? '' : `given per ${food.portion}`;
   }
   return tr;
 }
 
+const newRow = (food) => fillRow(rowTemplates[listed.forAmount ? 1 : 0].cloneNode(true), food);
+const rowFits = (tr) => (tr.childElementCount > 6) === Boolean(listed.forAmount);
+
 // How many rows fill the window; the rest follow as the list scrolls.
 function rowsPerStep() {
   return Math.ceil(window.innerHeight / MIN_ROW_PX);
+}
+
+// How many rows a keystroke draws at once: those in view below the list's top (read from the layout
+// the keystroke's own text already brought up to date), a few at least; the rest of a screenful
+// follows while the page is idle.
+const FIRST_ROWS = 4;
+function rowsInView() {
+  const top = rows.getBoundingClientRect().top;
+  const rowPx = Math.max(MIN_ROW_PX, rows.firstElementChild?.getBoundingClientRect().height ?? MIN_ROW_PX);
+  return Math.min(rowsPerStep(), Math.max(FIRST_ROWS, Math.ceil((window.innerHeight - Math.max(top, 0)) / rowPx) + 1));
+}
+
+function showEnds() {
+  const { foods, first, drawn } = listed;
+  const left = foods.length - drawn;
+  showMore.hidden = left === 0;
+  setText(showMore, `Show ${Math.min(left, rowsPerStep())} more of ${left} left`);
+  showEarlier.hidden = first === 0;
+  setText(showEarlier, `Show ${Math.min(first, rowsPerStep())} earlier of ${first} before`);
+}
+
+// Draws foods first to end - 1 in the rows there are, each left as it is where it shows the same
+// food already: a keystroke rewrites only what changed, and builds no row it can reuse.
+function drawWindow(first, end) {
+  const { foods } = listed;
+  end = Math.min(end, foods.length);
+  const reused = Math.min(rows.childElementCount, end - first);
+  for (let i = 0; i < reused; ++i) {
+    const tr = rows.children[i];
+    if (rowFits(tr)) fillRow(tr, foods[first + i]);
+    else tr.replaceWith(newRow(foods[first + i]));
+  }
+  if (rows.childElementCount > reused) {
+    const after = document.createRange();
+    if (reused === 0) after.selectNodeContents(rows);
+    else {
+      after.setStartAfter(rows.children[reused - 1]);
+      after.setEndAfter(rows.lastElementChild);
+    }
+    after.deleteContents();
+  }
+  if (end - first > reused) {
+    const batch = document.createDocumentFragment();
+    for (let i = first + reused; i < end; ++i) batch.append(newRow(foods[i]));
+    rows.append(batch);
+  }
+  Object.assign(listed, { first, drawn: end });
+  if (rows.firstElementChild && !rows.querySelector('tr[tabindex="0"]')) rows.firstElementChild.tabIndex = 0;
+  showEnds();
 }
 
 function drawMore(howMany = rowsPerStep()) {
@@ -238,14 +295,60 @@ function drawMore(howMany = rowsPerStep()) {
   const end = Math.min(foods.length, drawn + howMany);
   if (end > drawn) {
     const batch = document.createDocumentFragment();
-    for (let i = drawn; i < end; ++i) batch.append(row(foods[i]));
+    for (let i = drawn; i < end; ++i) batch.append(newRow(foods[i]));
     rows.append(batch);
     if (drawn === 0) rows.firstElementChild.tabIndex = 0;
     listed.drawn = end;
   }
-  const left = foods.length - end;
-  showMore.hidden = left === 0;
-  showMore.textContent = `Show ${Math.min(left, rowsPerStep())} more of ${left} left`;
+  showEnds();
+}
+
+// Whether the list's ends are near the window, asked anew after the rows were drawn anew: the
+// observer then says so even where it said so before.
+let nearEnds;
+function lookNearEnds() {
+  for (const button of [showMore, showEarlier]) {
+    nearEnds?.unobserve(button);
+    nearEnds?.observe(button);
+  }
+}
+
+// Draws a screenful by draw(howMany), a few rows at a time while the page is idle; then done().
+const IDLE_SLICE_ROWS = 4;
+const whenIdle = window.requestIdleCallback?.bind(window) ?? ((callback) => setTimeout(() => callback({ timeRemaining: () => 8 }), 0));
+const drawing = new Set();
+function drawWhenIdle(draw, done) {
+  if (drawing.has(draw)) return;
+  drawing.add(draw);
+  let left = rowsPerStep();
+  const list = listed.foods;
+  const step = (deadline) => {
+    // A slice at least each time, however little the idle time left.
+    do {
+      if (listed.foods !== list) break;
+      draw(IDLE_SLICE_ROWS);
+      left -= IDLE_SLICE_ROWS;
+    } while (left > 0 && deadline.timeRemaining() > 0);
+    if (left > 0 && listed.foods === list) whenIdle(step, { timeout: 500 });
+    else {
+      drawing.delete(draw);
+      done();
+    }
+  };
+  whenIdle(step, { timeout: 500 });
+}
+
+// The rows before the first drawn, a screenful: the page keeps its place as they come in above.
+function drawEarlier(howMany = rowsPerStep()) {
+  const { foods, first } = listed;
+  const from = Math.max(0, first - howMany);
+  if (from < first) {
+    const batch = document.createDocumentFragment();
+    for (let i = from; i < first; ++i) batch.append(newRow(foods[i]));
+    rows.prepend(batch);
+    listed.first = from;
+  }
+  showEnds();
 }
 
 function describe(found, range) {
@@ -336,15 +439,16 @@ function refresh({ typing = false } = {}) {
   for (const head of amountHeads) if (head.hidden !== !usable) head.hidden = !usable;
 
   const largest = foods.reduce((most, food) => Math.max(most, food.kcal), 0);
-  // A keystroke that finds the same foods, marked and shown the same way, keeps the rows drawn.
-  const same = listed.foods.length === foods.length && listed.foods.every((food, i) => sameRow(food, foods[i])) &&
-    listed.largest === largest && listed.forAmount?.text === usable?.text && rows.childElementCount > 0;
-  if (!same) {
-    listed = { foods, drawn: 0, largest, forAmount: usable };
-    rows.replaceChildren();
-    drawMore();
-  } else {
-    listed.forAmount = usable;
+  // A new answer is drawn from its first row, a screenful, in the rows drawn already; an answer
+  // that draws the same rows keeps the place scrolled to.
+  const before = listed;
+  listed = { ...listed, foods, largest, forAmount: usable };
+  const keeps = before.foods.length === foods.length && before.drawn > 0 &&
+    [...rows.children].every((tr, i) => tr.shown === rowKey(foods[before.first + i]));
+  if (keeps) showEnds();
+  else {
+    drawWindow(0, rowsInView());
+    lookNearEnds();
   }
   const found = describe(foods.length, range);
   setText(count, found);
@@ -413,17 +517,39 @@ function controlsFromAddress({ keepTyped = false } = {}) {
   showUnitOf(forAmount);
 }
 
-// Each change is a history entry; a run of keystrokes is one, which the pause closes.
-const addressHistory = { typingEntryOpen: false, closing: undefined };
+// Each change is a history entry; a run of keystrokes is one, which the pause closes. A keystroke's
+// address is written once its frame is painted (a history write takes milliseconds), one write for
+// the keys typed meanwhile.
+const addressHistory = { typingEntryOpen: false, closing: undefined, typed: null, typedAddress: '' };
+const currentAddress = () => `${location.pathname}${location.search}${location.hash}`;
+
+function writeTypedAddress() {
+  if (addressHistory.typed === null) return;
+  const push = addressHistory.typed === 'push';
+  addressHistory.typed = null;
+  const address = addressHistory.typedAddress;
+  if (address === currentAddress()) return;
+  if (push) history.pushState(null, '', address);
+  else history.replaceState(null, '', address);
+}
+
 function remember({ typing = false } = {}) {
-  const address = addressOfControls();
-  if (address !== `${location.pathname}${location.search}${location.hash}`) {
-    if (typing && addressHistory.typingEntryOpen) history.replaceState(null, '', address);
-    else history.pushState(null, '', address);
-  }
-  addressHistory.typingEntryOpen = typing;
   clearTimeout(addressHistory.closing);
-  if (typing) addressHistory.closing = setTimeout(() => { addressHistory.typingEntryOpen = false; }, TYPING_PAUSE_MS);
+  if (typing) {
+    // The address as typed now: a change after it, before it is written, is an entry of its own.
+    addressHistory.typedAddress = addressOfControls();
+    if (addressHistory.typed === null) {
+      addressHistory.typed = addressHistory.typingEntryOpen ? 'replace' : 'push';
+      requestAnimationFrame(() => setTimeout(writeTypedAddress, 0));
+    }
+    addressHistory.typingEntryOpen = true;
+    addressHistory.closing = setTimeout(() => { addressHistory.typingEntryOpen = false; }, TYPING_PAUSE_MS);
+    return;
+  }
+  writeTypedAddress();
+  addressHistory.typingEntryOpen = false;
+  const address = addressOfControls();
+  if (address !== currentAddress()) history.pushState(null, '', address);
 }
 
 function sortBy(key, firstDescending) {
@@ -465,14 +591,23 @@ function onRowKey(event) {
     if (!current.nextElementSibling) drawMore();
     return current.nextElementSibling;
   };
+  const previous = () => {
+    if (!current.previousElementSibling) drawEarlier();
+    return current.previousElementSibling ?? query;
+  };
+  // Home and End draw the list's first or last screenful in place of the rows drawn.
+  const first = () => {
+    if (listed.first > 0) drawWindow(0, rowsPerStep());
+    return rows.firstElementChild;
+  };
   const last = () => {
-    drawMore(listed.foods.length);
+    if (listed.drawn < listed.foods.length) drawWindow(Math.max(0, listed.foods.length - rowsPerStep()), listed.foods.length);
     return rows.lastElementChild;
   };
   const moves = {
     ArrowDown: next,
-    ArrowUp: () => current.previousElementSibling ?? query,
-    Home: () => rows.firstElementChild,
+    ArrowUp: previous,
+    Home: first,
     End: last,
     Escape: () => query,
   };
@@ -1068,6 +1203,7 @@ async function start() {
   amountField.addEventListener('input', () => { refresh({ typing: true }); remember({ typing: true }); });
   amountUnit.addEventListener('change', () => { state.unit = amountUnit.value; refresh(); remember(); });
   for (const control of [termsMode, exact, categoryPicker]) control.addEventListener('change', () => { refresh(); remember(); });
+  window.addEventListener('pagehide', writeTypedAddress);
   window.addEventListener('popstate', () => { controlsFromAddress(); refresh(); readDay(); });
   sortPicker.addEventListener('change', () => { setSortFromKey(sortPicker.value); refresh(); remember(); });
   sortName.addEventListener('click', () => sortBy('name', false));
@@ -1078,13 +1214,21 @@ async function start() {
   });
   startPlate();
   showMore.addEventListener('click', () => drawMore());
-  new IntersectionObserver((entries, observer) => {
-    if (!entries.some((entry) => entry.isIntersecting) || showMore.hidden) return;
-    drawMore();
-    // Observing anew reports again whether the button is still near, after the rows just drawn.
-    observer.unobserve(showMore);
-    observer.observe(showMore);
-  }, { rootMargin: '0px 0px 600px 0px' }).observe(showMore);
+  showEarlier.addEventListener('click', () => drawEarlier());
+  // Rows come as the list's end (or its start, after End) nears the window: in slices while the page
+  // is idle, so that a keystroke meanwhile is not kept waiting.
+  nearEnds = new IntersectionObserver((entries, observer) => {
+    for (const { target, isIntersecting } of entries) {
+      if (!isIntersecting || target.hidden) continue;
+      drawWhenIdle(target === showMore ? drawMore : drawEarlier, () => {
+        // Observing anew reports again whether the button is still near, after the rows just drawn.
+        observer.unobserve(target);
+        observer.observe(target);
+      });
+    }
+  }, { rootMargin: '600px 0px 600px 0px' });
+  nearEnds.observe(showMore);
+  nearEnds.observe(showEarlier);
   optionsToggle.addEventListener('click', () => setOptionsOpen(optionsToggle.getAttribute('aria-expanded') !== 'true'));
   $('reload').addEventListener('click', () => location.reload());
   $('controls').addEventListener('submit', (event) => event.preventDefault());

@@ -74,13 +74,24 @@ async function openPage(t, { width = 1280, height = 900, colorScheme = 'light', 
 
 const shownIndices = (page) => page.$$eval('#rows tr', (rows) => rows.map((row) => Number(row.dataset.index)));
 const countText = (page) => page.textContent('#count');
+// A food's row, scrolled to as a person would: rows further down are drawn as the list nears them.
+async function rowOf(page, index) {
+  const row = page.locator(`#rows tr[data-index="${index}"]`);
+  while (await row.count() === 0) {
+    assert.equal(await page.isVisible('#show-more'), true, `no row of ${index} in the list`);
+    await page.locator('#show-more').scrollIntoViewIfNeeded();
+    await page.waitForTimeout(50);
+  }
+  return row;
+}
 
 // The native ranked answer for text, from index from.
 // A text the host interface refuses (a lone surrogate) finds nothing.
 const ranked = (text, from = 0) => nativeAnswers([{ kind: 'rank', start: from, text }])[0].indices ?? [];
-// The rows drawn are the first of the answer: a screenful at least.
-function assertFirstRows(shown, answer, what) {
-  assert.ok(shown.length >= Math.min(answer.length, 20), `${what}: ${shown.length} rows drawn`);
+// The rows drawn are the first of the answer: those in view at once, a screenful soon after.
+async function assertFirstRows(page, answer, what) {
+  await page.waitForFunction((least) => document.querySelectorAll('#rows tr').length >= least, Math.min(answer.length, 20));
+  const shown = await shownIndices(page);
   assert.deepEqual(shown, answer.slice(0, shown.length), what);
 }
 const marked = (page, selector) => page.$$eval(selector, (marks) => marks.map((mark) => mark.textContent));
@@ -169,10 +180,10 @@ test('typing apple ranks at every keystroke, Apples first and marked; exact give
   assert.equal(await page.inputValue('#sort'), '', 'the sort starts at best match');
   assert.equal(await page.textContent('#sort option:checked'), 'Best match');
   await page.locator('#query').pressSequentially('app');
-  assertFirstRows(await shownIndices(page), ranked('app'), 'app');
+  await assertFirstRows(page, ranked('app'), 'app');
   await page.locator('#query').pressSequentially('le');
   const apple = ranked('apple');
-  assertFirstRows(await shownIndices(page), apple, 'apple');
+  await assertFirstRows(page, apple, 'apple');
   assert.equal(await countText(page), `${apple.length} foods found`);
   assert.equal(await page.textContent('#rows tr:first-child .name'), 'Apples');
   assert.deepEqual(await marked(page, '#rows tr:first-child .name mark'), ['Apples']);
@@ -188,7 +199,7 @@ test('typing apple ranks at every keystroke, Apples first and marked; exact give
   }
   assert.equal(exact.startsWith(`${listed[0]}-`), true);
   await page.check('#exact');
-  assert.deepEqual(await shownIndices(page), listed);
+  await assertFirstRows(page, listed, 'exact: the library\'s rows');
   assert.equal(await page.textContent('#sort option:checked'), 'Table order', 'exact does not rank');
   assert.deepEqual(await marked(page, '#rows mark'), []);
   const first = await page.$$eval('#rows tr:first-child td', (cells) => cells.map((cell) => cell.textContent));
@@ -200,11 +211,11 @@ test('a typo finds its food first, words no food holds are named, all terms keep
   await type(page, 'bannana');
   assert.equal(await page.textContent('#rows tr:first-child .name'), 'Bananas');
   assert.deepEqual(await marked(page, '#rows tr:first-child .name mark'), ['Bananas'], 'a typo match is marked too');
-  assertFirstRows(await shownIndices(page), ranked('bannana'), 'bannana');
+  await assertFirstRows(page, ranked('bannana'), 'bannana');
   await type(page, 'apple zzq');
   assert.equal(await page.textContent('#unknown-words'), 'No food holds: zzq');
   assert.equal(await page.isVisible('#unknown-words'), true);
-  assertFirstRows(await shownIndices(page), ranked('apple zzq'), 'the other words still answer');
+  await assertFirstRows(page, ranked('apple zzq'), 'the other words still answer');
   await page.waitForFunction(() => document.getElementById('count-announcement').textContent.endsWith('No food holds: zzq'));
   await page.check('#terms-mode');
   assert.equal(await page.isVisible('#unknown-words'), false, 'terms are not ranked');
@@ -219,6 +230,8 @@ test('typing apple shows the rows `kelvoran find apple --json` prints, field by 
   const { page } = await openPage(t);
   const printed = execFileSync(cli, ['find', 'apple', '--json'], { encoding: 'utf8' }).trim().split('\n').map((line) => JSON.parse(line));
   await type(page, 'apple');
+  assert.ok(printed.length > 20);
+  await page.waitForFunction((all) => document.querySelectorAll('#rows tr').length >= all, printed.length); // the rows after those in view come soon
   const shown = await page.$$eval('#rows tr', (rows) => rows.map((row) => ({
     index: Number(row.dataset.index),
     category: row.querySelector('td.category').textContent,
@@ -304,19 +317,34 @@ test('250 g scales the figures; rows given per 100 ml show none', async (t) => {
   }
 });
 
-test('the empty box lists every food: a screenful drawn at once, more on scrolling, all with End', async (t) => {
+test('the empty box lists every food: a screenful drawn at once, more on scrolling; End and Home draw the list\'s ends', async (t) => {
   const { page } = await openPage(t);
   assert.equal(await countText(page), `${foodFacts.food_count} foods`);
-  const first = (await shownIndices(page)).length;
-  assert.ok(first >= 900 / 40 && first < 100, `${first} rows drawn for a 900 px window`);
-  assert.deepEqual(await shownIndices(page), Array.from({ length: first }, (_, i) => i));
+  await page.waitForFunction(() => document.querySelectorAll('#rows tr').length >= 900 / 40);
+  const shown = await shownIndices(page);
+  const first = shown.length;
+  assert.ok(first < 100, `${first} rows drawn for a 900 px window`);
+  assert.deepEqual(shown, Array.from({ length: first }, (_, i) => i));
   await page.locator('#show-more').scrollIntoViewIfNeeded();
   await page.waitForFunction((drawn) => document.querySelectorAll('#rows tr').length > drawn, first);
   await page.focus('#rows tr:first-child');
+  // End: the list's last rows, not every row before them.
   await page.keyboard.press('End');
-  assert.equal((await shownIndices(page)).length, foodFacts.food_count);
   assert.equal(await page.evaluate(() => document.activeElement.dataset.index), String(foodFacts.last_food_index));
+  // Rows before them come in as the page idles: what is drawn and what the button says are read at once.
+  const [end, earlier] = await page.evaluate(() => [[...document.querySelectorAll('#rows tr')].map((row) => Number(row.dataset.index)),
+    document.getElementById('show-earlier').textContent]);
+  assert.ok(end.length < 4 * first, `${end.length} rows drawn at the end`);
+  assert.deepEqual(end, Array.from({ length: end.length }, (_, i) => foodFacts.food_count - end.length + i), 'the last rows, in order');
   assert.equal(await page.isVisible('#show-more'), false);
+  assert.match(earlier, new RegExp(`^Show \\d+ earlier of ${end[0]} before$`));
+  // Up past the first row drawn draws the ones before it.
+  await page.focus(`#rows tr[data-index="${end[0]}"]`);
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.index), String(end[0] - 1));
+  await page.keyboard.press('Home');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.index), '0');
+  assert.equal(await page.isVisible('#show-earlier'), false);
   // A new search starts again from a screenful.
   await type(page, 'pie');
   assert.ok((await shownIndices(page)).length <= first);
@@ -375,7 +403,7 @@ test('keyboard: / focuses the search from anything that takes no text; arrows, E
   await page.keyboard.press('s');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'query');
   assert.equal(await page.inputValue('#query'), 'apples');
-  assertFirstRows(await shownIndices(page), ranked('apples').sort((a, b) => a - b), 'apples, in table order as chosen');
+  await assertFirstRows(page, ranked('apples').sort((a, b) => a - b), 'apples, in table order as chosen');
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('Backspace');
   assert.equal(await page.inputValue('#query'), 'apple');
@@ -437,7 +465,7 @@ test('the address holds the controls: restored on reload and on back and forward
   }
   assert.equal(await page.isChecked('#exact'), false);
   assert.equal(await page.inputValue('#category'), '');
-  assertFirstRows(await shownIndices(page), ranked('apple'), 'back at the typed word');
+  await assertFirstRows(page, ranked('apple'), 'back at the typed word');
   await page.goBack();
   assert.equal(await page.inputValue('#query'), '');
   assert.equal(await countText(page), `${foodFacts.food_count} foods`);
@@ -724,7 +752,7 @@ test('text typed on a slow link before the page is ready stays, and is searched 
   release();
   await page.waitForSelector('html[data-ready="true"]');
   assert.equal(await page.inputValue('#query'), 'apple', 'the typed text, not the address\'s');
-  assertFirstRows(await shownIndices(page), ranked('apple'), 'searched once ready');
+  await assertFirstRows(page, ranked('apple'), 'searched once ready');
   assert.deepEqual(await page.$$eval(`#rows tr[data-index="29"] td.for-amount`, (cells) => cells.map((cell) => cell.firstChild.textContent)), ['130', '545']);
   assert.equal(new URL(page.url()).searchParams.get('q'), 'apple');
 });
@@ -773,7 +801,7 @@ test('bad input: a 1 MB paste, control characters, emoji, lone surrogates and ma
     // The box holds what the browser was given: a lone surrogate arrives as U+FFFD.
     const answer = ranked(text.toWellFormed());
     assert.equal(await countText(page), answer.length === 0 ? 'No food found' : `${answer.length} ${answer.length === 1 ? 'food' : 'foods'} found`, text.slice(0, 30));
-    assertFirstRows(await shownIndices(page), answer, text.slice(0, 30));
+    await assertFirstRows(page, answer, text.slice(0, 30));
   }
   assert.equal(await page.$('#rows img'), null, 'markup is shown as text');
   await page.check('#terms-mode');
@@ -997,7 +1025,7 @@ test('screenshots at 360, 390 and 1280 px, light and dark, and at 200% and 400% 
     await page.click('#add-meal');
     if (narrow) await page.click('#plate-toggle');
     for (const index of [827, 1043]) {
-      await page.click(`#rows tr[data-index="${index}"] .add-button`);
+      await (await rowOf(page, index)).locator('.add-button').click();
       await page.keyboard.press('Enter');
     }
     if (narrow && await page.getAttribute('#plate-toggle', 'aria-expanded') !== 'true') await page.click('#plate-toggle');
