@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "food_data/food_catalogue.h"
+#include "host/amount_phrase.h"
 #include "host/amount_text.h"
 #include "host/food_record.h"
 #include "host/meal.h"
@@ -572,18 +573,27 @@ std::int32_t KelvoranAmountFor(std::int32_t index, const KelvoranWideChar* amoun
     if (answer == nullptr) return KELVORAN_ERROR_ARGUMENT;
     if (const std::int32_t refused = Refusal(amount, length, checked)) return refused;
     return Answer(answer, [&](KelvoranAnswer& out) {
+        using kelvoran::host::MealProblem;
         const std::string typed = kelvoran::host::Utf16ToUtf8(*checked);
+        const auto& records = Search().forgiving();
         kelvoran::host::MealItem read;
         if (index == -1) {
-            // The amount alone: read as a meal reads one, without a food.
+            // The amount alone, read as `--amount` reads it before a record is known; its size where
+            // its unit is of a fixed size (a serving's depends on the food).
             read.amount_text = typed;
-            if (const auto parsed = kelvoran::host::ParseFoodAmount(typed)) {
-                read.amount = *parsed;
-            } else {
-                read.problem = kelvoran::host::LooksLikeFoodAmount(typed)
-                                   ? kelvoran::host::MealProblem::kAmountOutOfRange
-                                   : kelvoran::host::MealProblem::kNoAmount;
+            read.problem = kelvoran::host::AmountAloneProblem(typed, &read.amount_text);
+            if (read.problem == MealProblem::kNone) {
+                read.amount_text = typed;
+                const auto phrase = kelvoran::host::ReadAmountPhrase(typed, false);
+                if (phrase.unit) {
+                    read.amount.micro_units = *kelvoran::host::ScaledMicroUnits(
+                        phrase.count, phrase.unit->micro_numerator, phrase.unit->micro_denominator);
+                    read.amount.volume = phrase.unit->volume;
+                }
             }
+        } else if (index >= 0 && index < records.record_count()) {
+            // As the command's --amount column: the record's serving, or its own kind, or at its density.
+            read = kelvoran::host::AmountOfRecord(typed, index, records.record(index));
         } else {
             read = kelvoran::host::Meal(Search()).Read(typed, std::to_string(index));
         }

@@ -212,10 +212,12 @@ KELVORAN_API int32_t KelvoranSearchTerms(const KelvoranWideChar* query, int32_t 
 KELVORAN_API int32_t KelvoranReadTerms(const KelvoranWideChar* query, int32_t length, int32_t policy,
                                        KelvoranAnswer** answer);
 
-/* An amount of food ("30g", "1.5 kg", "330 ml") for record index, as `kelvoran get INDEX --amount`
- * reads it: an answer whose one ITEM holds the amount, the same in the kind of the record's portion
- * (converted at the record's density where it is of the other kind), its energy and texts. Index
- * -1 reads the amount alone (no energy). Answers the item's KELVORAN_PROBLEM_ code. */
+/* An amount of food ("30g", "1.5 kg", "330 ml", "2 slices") for record index, as `kelvoran get INDEX
+ * --amount` reads it (host/meal.h AmountOfRecord): an answer whose one ITEM holds the amount, the same
+ * in the kind of the record's portion (the record's serving, or at its density where it is of the
+ * other kind), its energy and texts. Index -1 reads the amount alone, as --amount does before a record
+ * is known (no energy; no size for a serving, whose size is the food's). Answers the item's
+ * KELVORAN_PROBLEM_ code. */
 KELVORAN_API int32_t KelvoranAmountFor(int32_t index, const KelvoranWideChar* amount, int32_t length,
                                        KelvoranAnswer** answer);
 

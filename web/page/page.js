@@ -130,9 +130,9 @@ function sorted(foods) {
 }
 
 // An amount box's text as amount() reads it: with its own unit ("250g", "250 g"), or else with
-// unit; a decimal comma counts as a point. Null for none, or a problem for no amount.
+// unit; the module's grammar reads the number (a decimal comma too). Null for none, or a problem.
 function readAmount(typed, unit) {
-  const raw = typed.trim().replaceAll(',', '.');
+  const raw = typed.trim();
   if (raw === '') return null;
   const own = kelvoran.amount(raw);
   // The space keeps the box's text apart from the unit: "2 k" and g is no "2 kg".

@@ -269,6 +269,12 @@ test('amounts: read as the command reads them, and for a record converted at its
     ['1000000kg', { microUnits: 1e15, volume: false, text: '1000000000 g' }],
     ['1000000.000001kg', null], ['0 g', null], ['1.1234567 g', null], ['250', null], ['2 k g', null],
     ['', null], ['250\u00a0g', null], ['9'.repeat(100000) + 'g', null],
+    // The grammar of amounts (host/amount_phrase.h), as get --amount reads it: a decimal comma, units
+    // of fixed size; no size for a serving, whose size is the food's; a number that reads two ways.
+    ['0,25 kg', { microUnits: 250_000_000, volume: false, text: '250 g' }],
+    ['8 oz', { microUnits: 226_796_185, volume: false, text: '226.796185 g' }],
+    ['2 x 330ml', { microUnits: 660_000_000, volume: true, text: '660 ml' }],
+    ['1 medium', null], ['1,500 g', null],
   ];
   for (const [text, expected] of amounts) assert.deepEqual(kelvoran.amount(text), expected, text);
   const forRecord = [

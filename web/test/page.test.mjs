@@ -287,6 +287,31 @@ test('a category: its records only, the labels from the module\'s catalogue', as
   assert.match(await countText(page), / found in Fruits$/);
 });
 
+test('the amount column shows what `kelvoran find --amount --json` prints: converted at a density, none without', async (t) => {
+  const { page } = await openPage(t);
+  const kinds = new Set();
+  // Masses: a volume of a food given per 100 g takes the food's own measure, which the command has and
+  // the page's module, without the servings table, does not.
+  for (const [text, amount] of [['syrup', '30g'], ['juice', '250g'], ['apple', '1,5 kg']]) {
+    const printed = execFileSync(cli, ['find', text, '--amount', amount, '--json'], { encoding: 'utf8' }).trim().split('\n').map((line) => JSON.parse(line));
+    await type(page, text);
+    await page.fill('#amount', amount);
+    const shown = new Map(await page.$$eval('#rows tr', (rows) => rows.map((row) => [Number(row.dataset.index),
+      [...row.querySelectorAll('td.for-amount')].map((cell) => cell.firstChild.textContent)])));
+    let compared = 0;
+    for (const { index, portion, amount_kcal: kcal, amount_kJ: kJ } of printed) {
+      if (!shown.has(index)) continue;
+      assert.deepEqual(shown.get(index), kcal === null ? ['–', '–'] : [String(kcal), String(kJ)], `${text} ${amount}: ${index}`);
+      kinds.add(`${portion} ${kcal === null ? 'none' : 'figure'}`);
+      ++compared;
+    }
+    assert.ok(compared >= 5, `${text} ${amount}: ${compared} rows compared`);
+    if (text === 'syrup') assert.deepEqual(shown.get(1866), ['78', '328'], 'Maple Syrup, per 100 ml, at its density');
+  }
+  // Rows of both portions, and of 100 ml converted at a density and with none to convert at, were compared.
+  assert.deepEqual([...kinds].sort(), ['100g figure', '100ml figure', '100ml none']);
+});
+
 test('250 g scales the figures; rows given per 100 ml show none', async (t) => {
   const { page } = await openPage(t);
   await type(page, 'apple');
