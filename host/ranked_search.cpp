@@ -18,11 +18,18 @@ WordTerms MatchEveryWord(const SearchIndex& index, const std::vector<SearchWord>
     const std::size_t n = words.size();
     WordTerms terms{std::vector<std::vector<TermMatch>>(n), std::vector<std::vector<TermMatch>>(n)};
     TermMatcher matcher(index);
-    for (std::size_t j = 0; j < n; ++j) {
-        matcher.Match(words[j], false, terms.words[j]);
-        if (j + 1 == n) break;
-        const SearchWord pair = JoinedWords(words[j], words[j + 1]);
-        if (!pair.folded.empty()) matcher.Match(pair, true, terms.pairs[j]);
+    for (std::size_t j = 0; j < n; ++j) matcher.Match(words[j], false, terms.words[j]);
+    // Two words run together are a spacing, not a typo, unless one of them is met only by a typo:
+    // "chese burger" is a cheeseburger.
+    const auto typo_only = [&](std::size_t j) {
+        return !terms.words[j].empty() && std::none_of(terms.words[j].begin(), terms.words[j].end(),
+                                                       [](const TermMatch& m) { return m.match.typos == 0; });
+    };
+    for (std::size_t j = 0; j + 1 < n; ++j) {
+        SearchWord pair = JoinedWords(words[j], words[j + 1]);
+        if (pair.folded.empty()) continue;
+        pair.no_typos = !typo_only(j) && !typo_only(j + 1);
+        matcher.Match(pair, true, terms.pairs[j]);
     }
     return terms;
 }
@@ -79,6 +86,16 @@ void ReadEveryWord(const SearchIndex& index, std::u32string_view text, const std
         }
         answer.words.push_back(std::move(word));
     }
+}
+
+// Two record words run together, written apart where both are terms of their own.
+std::u32string ApartAgain(const SearchIndex& index, std::u32string_view joined) {
+    for (std::size_t k = 1; k < joined.size(); ++k) {
+        if (index.Find(joined.substr(0, k)) && index.Find(joined.substr(k))) {
+            return std::u32string(joined.substr(0, k)) + U' ' + std::u32string(joined.substr(k));
+        }
+    }
+    return std::u32string(joined);
 }
 
 // One way of reading the search: its words as typed, or with other names in their place.
@@ -168,12 +185,17 @@ void ReadNamesAndServings(const SearchIndex& index, const std::vector<Reading>& 
         if (typed[j].not_food && (first_reading != 0 || best.empty() || !chosen[j].found)) {
             answer.words[j].match = QueryWordMatch::kNotFood;
         }
-        // A typo is named by the word the best answer holds ("scallops" for "scallion").
+        // A typo is named by the words the best answer holds ("scallops" for "scallion"; "sweet
+        // cherries" for "swede", which begins them run together).
         QueryWord& word = answer.words[j];
         if (word.match == QueryWordMatch::kTypo && first_reading == 0 && !best.empty() && chosen[j].found &&
             !chosen[j].pair) {
             const TermView term = index.term(chosen[j].term);
-            if (term.singular != SingularOf(word.read_as)) word.read_as = term.text;
+            if (index.data().terms[chosen[j].term].joined != 0) {
+                word.read_as = ApartAgain(index, term.text);
+            } else if (term.singular != SingularOf(word.read_as)) {
+                word.read_as = term.text;
+            }
         }
     }
     for (std::size_t r = 1; r < readings.size(); ++r) {

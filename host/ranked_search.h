@@ -5,10 +5,12 @@
 // noun or two spellings of one word, when it begins the record word (the last word of the search
 // always, any other of 3 or more letters), or when it is the record word with a typo (none for words
 // of up to 3 letters, one for 4 to 7, two from 8; only for a word that matches no record word in the
-// other ways, so a word the records hold means what it says). Two neighbouring search words may match one record
-// word ("apple sauce", "Applesauce") and one search word two neighbouring record words
-// ("hashbrowns", "Hash Browns"). Connectors ("and", "&", "n") and stop words ("with", "of", "in", ...)
-// need not match. Category labels are split at capitals and punctuation: "CreamCheese" holds the
+// other ways, so a word the records hold means what it says; a last word that begins a record word with
+// a typo is that word with one where that needs no more). Two neighbouring search words may match one record
+// word ("apple sauce", "Applesauce"; with a typo only where one of them is met only by one: "chese burger")
+// and one search word two neighbouring record words ("hashbrowns", "Hash Browns"). Connectors ("and",
+// "&", "n") and stop words ("with", "of", "in", ...) need not match, and count only where the search
+// words either side of them meet the record. Category labels are split at capitals and punctuation: "CreamCheese" holds the
 // words "cream" and "cheese".
 //
 // Answers are the records matching the most search words, ordered by: more words matched, fewer

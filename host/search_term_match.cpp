@@ -198,15 +198,24 @@ void TermMatcher::Match(const SearchWord& word, bool pair, std::vector<TermMatch
         if (const auto t = index_.Find(form)) add(*t, WordMatch{0, MatchKind::kForm});
     }
     const std::size_t allowance = TypoAllowance(word.folded.size());
-    if (matched.size() != matched_before || allowance == 0 || pair || word.no_typos) return;
+    if (matched.size() != matched_before || allowance == 0 || word.no_typos) return;
     if (word.last) same_start(MatchPrefixWithTypos);
     // A typo moves the length by the allowance at most, a singular by three more.
     const std::size_t shortest = word.folded.size() > allowance + 3 ? word.folded.size() - allowance - 3 : 0;
     const std::size_t longest = std::min(word.folded.size() + allowance + 3, data.first_of_length.size() - 2);
+    const std::size_t begun_with_typos = matched.size();
     for (std::uint32_t i = data.first_of_length[shortest]; i < data.first_of_length[longest + 1]; ++i) {
         const std::uint32_t t = data.words_by_length[i];
         if (seen_[t] == stamp_) continue;
         if (const auto match = MatchWithTypos(word, index_, t)) add(t, *match);
+    }
+    // A term the word only began with a typo may be the whole word with one ("cofee" is coffee, not
+    // its beginning): it is read so where that needs no more typos, and then names the record's food.
+    for (std::size_t m = matched_before; m < begun_with_typos; ++m) {
+        TermMatch& begun = matched[m];
+        if (begun.match.kind != MatchKind::kPrefix || begun.match.typos == 0) continue;
+        const auto whole = MatchWithTypos(word, index_, begun.term);
+        if (whole && whole->typos <= begun.match.typos) begun.match = *whole;
     }
 }
 

@@ -57,7 +57,8 @@ class TermMatcher {
 
     // Every term the word matches, appended to matched. Typos are looked for only where the word
     // matches nothing otherwise (a word the records hold means what it says: "pigs" is no typo for
-    // "pies"), and never for a pair, whose running together is a spacing, not a typo.
+    // "pies"), and not for a word whose no_typos is set (a pair of words is searched so unless one
+    // of them is met only by a typo).
     void Match(const SearchWord& word, bool pair, std::vector<TermMatch>& matched);
 
   private:
