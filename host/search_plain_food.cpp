@@ -22,6 +22,10 @@ constexpr std::u32string_view kVariantCategoryWords[] = {U"canned", U"dried"};
 // Words of the regular form, which qualify nothing.
 constexpr std::u32string_view kRegularWords[] = {U"whole",   U"plain", U"regular", U"original",
                                                  U"classic", U"fresh", U"raw",     U"cooked"};
+// Colours, which name the common kinds of a food (Red Wine, White Bread, Black Tea) rather than
+// another food: beside the head they qualify nothing either.
+constexpr std::u32string_view kColourWords[] = {U"red",   U"white", U"black", U"green", U"dark",
+                                                U"yellow", U"brown", U"pink",  U"rose"};
 
 // Categories (their words, as indexed) whose records are flavours of one food, and those whose records
 // are kinds of one food.
@@ -113,9 +117,11 @@ PlainFoods::PlainFoods(const SearchIndexData& data) : roles_(data.words.size(), 
                 }
             } else if (w == head || ((flavour || kind) && in_category(record, w))) {
                 role = Role::kHead;
+            } else if (Among(kColourWords, text(w))) {
+                role = Role::kNone;
             } else if (Among(kVariantWords, text(w))) {
                 role = Role::kVariant;
-            } else if (w < head_end(record) && foods.count(std::u32string(singular(w))) != 0) {
+            } else if (!flavour && w < head_end(record) && foods.count(std::u32string(singular(w))) != 0) {
                 role = Role::kFoodQualifier;
             } else {
                 role = Role::kQualifier;

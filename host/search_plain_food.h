@@ -11,7 +11,8 @@
 // Cheese, Sausage, ...) the category's word names the food too: a Lager is a beer. The words besides
 // the head qualify it, worst first: a variant, then a word that is itself a food elsewhere ("Banana
 // Bread", "Chocolate Milk"), then any other ("Steam Beer"); words of the regular form (whole, plain,
-// original, ...) qualify nothing, and a word the search asks for counts for nothing.
+// original, ...) and colours beside the head (Red Wine, White Bread) qualify nothing, a flavour's
+// words qualify as other words do, and a word the search asks for counts for nothing.
 #pragma once
 
 #include <cstdint>

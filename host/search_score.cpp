@@ -19,6 +19,16 @@ bool SecondOfPair(std::span<const WordHit> chosen, std::size_t j) {
     return j > 0 && chosen[j].pair && chosen[j - 1].pair && chosen[j - 1].word == chosen[j].word;
 }
 
+// Whether the words either side of a connector or stop word (past others of its kind) are found:
+// "of" counts in Cream of Rice for "cream of rice", not for "a bowl of rice".
+bool JoinsFoundWords(std::span<const WordHit> chosen, std::span<const SearchWord> words, std::size_t j) {
+    const auto plain_optional = [&](std::size_t k) { return words[k].optional && !words[k].not_food; };
+    std::size_t before = j, after = j + 1;
+    while (before > 0 && plain_optional(before - 1)) --before;
+    while (after < words.size() && plain_optional(after)) ++after;
+    return before > 0 && after < words.size() && chosen[before - 1].found && chosen[after].found;
+}
+
 }  // namespace
 
 RecordHits::RecordHits(const SearchIndexData& data, std::size_t word_count)
@@ -97,7 +107,11 @@ Score ScoreOf(const SearchIndexData& data, std::int32_t record, std::span<const 
     for (std::size_t j = 0; j < n; ++j) {
         const WordHit& hit = chosen[j];
         if (!hit.found) continue;
-        (words[j].optional ? score.optional : score.required) += 1;
+        if (!words[j].optional) {
+            ++score.required;
+        } else if (words[j].not_food || JoinsFoundWords(chosen, words, j)) {
+            ++score.optional;
+        }
         if (SecondOfPair(chosen, j)) continue;  // counted once with the first
         score.typos += hit.match.typos;
         score.kinds += static_cast<std::uint32_t>(hit.match.kind);
