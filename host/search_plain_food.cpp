@@ -32,7 +32,7 @@ constexpr std::u32string_view kColourWords[] = {U"red",   U"white", U"black", U"
 constexpr std::u32string_view kFlavourCategories[] = {U"yogurt",         U"cream cheese", U"ice cream", U"fruit juices",
                                                       U"vegetable oils", U"soups",        U"pizza"};
 constexpr std::u32string_view kKindCategories[] = {
-    U"beer", U"wine", U"cheese", U"sliced cheese", U"sausage", U"soda soft drinks", U"fruits", U"vegetables"};
+    U"beer", U"wine", U"cheese", U"sliced cheese", U"sausage", U"soda & soft drinks", U"fruits", U"vegetables"};
 
 template <std::size_t N>
 bool Among(const std::u32string_view (&list)[N], std::u32string_view word) {
