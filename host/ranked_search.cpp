@@ -19,16 +19,36 @@ WordTerms MatchEveryWord(const SearchIndex& index, const std::vector<SearchWord>
     WordTerms terms{std::vector<std::vector<TermMatch>>(n), std::vector<std::vector<TermMatch>>(n)};
     TermMatcher matcher(index);
     for (std::size_t j = 0; j < n; ++j) matcher.Match(words[j], false, terms.words[j]);
-    // Two words run together are a spacing, not a typo, unless one of them is met only by a typo:
-    // "chese burger" is a cheeseburger.
+    // Two words run together are a spacing, not a typo, unless one of them is met only by a typo
+    // and no record holds both: "chese burger" is a cheeseburger.
     const auto typo_only = [&](std::size_t j) {
         return !terms.words[j].empty() && std::none_of(terms.words[j].begin(), terms.words[j].end(),
                                                        [](const TermMatch& m) { return m.match.typos == 0; });
     };
+    std::vector<std::uint32_t> holding;  // the last pair whose first word each record holds
+    const auto held_together = [&](std::size_t j) {
+        const SearchIndexData& data = index.data();
+        if (holding.empty()) holding.assign(data.records.size(), 0);
+        const auto records = [&](std::size_t k, auto&& visit) {
+            for (const TermMatch& m : terms.words[k]) {
+                const IndexTerm& term = data.terms[m.term];
+                for (std::uint32_t o = 0; o < term.occurrence_count; ++o) {
+                    if (visit(data.occurrences[term.first_occurrence + o].record)) return true;
+                }
+            }
+            return false;
+        };
+        const auto stamp = static_cast<std::uint32_t>(j + 1);
+        records(j, [&](std::uint32_t r) {
+            holding[r] = stamp;
+            return false;
+        });
+        return records(j + 1, [&](std::uint32_t r) { return holding[r] == stamp; });
+    };
     for (std::size_t j = 0; j + 1 < n; ++j) {
         SearchWord pair = JoinedWords(words[j], words[j + 1]);
         if (pair.folded.empty()) continue;
-        pair.no_typos = !typo_only(j) && !typo_only(j + 1);
+        pair.no_typos = !(typo_only(j) || typo_only(j + 1)) || held_together(j);
         matcher.Match(pair, true, terms.pairs[j]);
     }
     return terms;
