@@ -56,7 +56,11 @@ void BoundedQuery::Add(char32_t c) {
             break;
     }
     std::u32string folds;
-    AppendSearchFold(c, folds);
+    if (c < 0x80) {
+        folds += AsciiSearchFold(c);  // what every build's fold gives, without its lookup
+    } else {
+        AppendSearchFold(c, folds);
+    }
     if (folds.empty()) return;  // the searches do not see it
     if (use_ == QueryUse::kSearch) {
         AddToSearch(c, folds);
