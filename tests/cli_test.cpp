@@ -30,6 +30,7 @@
 #include "host/text_fold.h"
 #include "host/utf.h"
 #include "plain_scan.h"
+#include "text_problems.h"
 
 extern char** environ;
 
@@ -1322,6 +1323,43 @@ TEST(KelvoranCommand, LongLinesAnswerAsTheirSearchesReadThem) {
     const Outcome sum = RunInvocation(Invocation({"sum", "-", "--tsv"}, "100g apple" + spaces + "\n"));
     EXPECT_EQ(sum.status, 2);
     EXPECT_EQ(sum.err, "kelvoran: line 1: the item is longer than 65536 bytes, which no amount and food need\n");
+}
+
+TEST(KelvoranCommand, EveryCommandHoldsItsLinesToTheOneRuleForText) {
+    // The shared table's texts in UTF-8, each as the first line of a batch: every command names the
+    // same fault at the same character, and answers the next line.
+    const std::string apple_count = RunKelvoran({"find", "apple", "--count"}).out;
+    for (const kelvoran::testing::TextCase& c : kelvoran::testing::TextCases()) {
+        const auto problem = kelvoran::testing::TableProblem(c.utf8);
+        const std::string message = problem ? kelvoran::host::TextProblemMessage(*problem) : "";
+        // The item's amount before the text moves the fault five characters on.
+        auto in_item = problem.value_or(kelvoran::host::TextProblem{});
+        in_item.character += 5;
+        const std::string item_message = kelvoran::host::TextProblemMessage(in_item);
+        const std::string& line = c.text.utf8;
+        const std::tuple<std::vector<std::string>, std::string, std::string> runs[] = {
+            {{"find", "-", "--count"}, line, "kelvoran: line 1 " + message + "\n"},
+            {{"find", "-", "--count", "--exact"}, line, "kelvoran: line 1 " + message + "\n"},
+            {{"filter", "-", "--count"}, line + ";", "kelvoran: line 1 " + message + "\n"},
+            {{"sum", "-", "--tsv"}, "100g " + line, "kelvoran: line 1: the item " + item_message + "\n"},
+        };
+        for (const auto& [arguments, first, said] : runs) {
+            const std::string second = arguments[0] == "sum" ? "100g apple" : "apple";
+            const Outcome got = ::Run(Invocation(arguments, first + "\n" + second + "\n"));
+            const std::string what = c.name + ": " + arguments[0] + " " + arguments.back();
+            if (!problem) {
+                EXPECT_EQ(got.err.find(" at character "), std::string::npos) << what << ": " << got.err;
+                continue;
+            }
+            EXPECT_EQ(got.status, 2) << what;
+            EXPECT_NE(got.err.find(said), std::string::npos) << what << ": " << got.err;
+            if (arguments[0] == "find" && arguments.back() == "--count") {
+                EXPECT_EQ(got.out, "0\n" + apple_count) << what;
+            } else if (arguments[0] == "sum") {
+                EXPECT_NE(got.out.find("\tApples\t"), std::string::npos) << what << ": " << got.out;
+            }
+        }
+    }
 }
 
 TEST(KelvoranCommand, OutOfMemoryIsAnErrorNeverAnAnswer) {

@@ -16,6 +16,8 @@
 #include "host/kelvoran_search.h"
 #include "host/meal.h"
 #include "host/ranked_search.h"
+#include "host/text_validation.h"
+#include "text_problems.h"
 
 namespace {
 
@@ -166,6 +168,29 @@ TEST(KelvoranSearchC, RefusesWhatItCannotTake) {
     EXPECT_EQ(position, 1);
     EXPECT_NE(Utf8(message).find("lone surrogate"), std::string::npos) << Utf8(message);
     EXPECT_EQ(KelvoranCheckText(apple, -1, message, 80, &position), 0);
+
+    // The shared table: every text UTF-16 carries, checked and searched, answers as the table says, with
+    // the rule's own message and the unit it begins at.
+    for (const kelvoran::testing::TextCase& c : kelvoran::testing::TextCases()) {
+        if (c.utf16 == "-") continue;
+        const auto* units = reinterpret_cast<const KelvoranWideChar*>(c.text.utf16.data());
+        const auto length = static_cast<std::int32_t>(c.text.utf16.size());
+        position = -1;
+        const std::int32_t checked = KelvoranCheckText(units, length, message, 80, &position);
+        KelvoranAnswer* searched = nullptr;
+        const std::int32_t search = KelvoranSearch(units, length, KELVORAN_FIELD_RECORD, 0, 0, 1, 0, &searched);
+        KelvoranAnswerFree(searched);
+        const auto problem = kelvoran::testing::TableProblem(c.utf16);
+        if (!problem) {
+            EXPECT_EQ(checked, 0) << c.name;
+            EXPECT_GE(search, 0) << c.name;
+            continue;
+        }
+        EXPECT_EQ(checked, KELVORAN_ERROR_TEXT) << c.name;
+        EXPECT_EQ(search, KELVORAN_ERROR_TEXT) << c.name;
+        EXPECT_EQ(Utf8(message), kelvoran::host::TextProblemMessage(*problem)) << c.name;
+        EXPECT_EQ(position, static_cast<std::int32_t>(problem->offset)) << c.name;
+    }
 
     // Reading a field: the wrong list, kind, item or answer.
     const Answer found = Ranked("apple");

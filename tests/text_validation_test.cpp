@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/utf.h"
+#include "text_problems.h"
 
 namespace {
 
@@ -19,83 +17,13 @@ using kelvoran::host::TextFault;
 using kelvoran::host::TextProblem;
 using kelvoran::host::Utf8Validator;
 
-struct Encoded {
-    std::string utf8;
-    std::u16string utf16;
-    bool utf16_can_carry = true;  // no raw bytes
-};
+using kelvoran::testing::TextCase;
 
-// The table's text: \xNN a raw byte, \u{X} a code point (a surrogate as itself in both encodings).
-Encoded Decode(const std::string& text) {
-    Encoded out;
-    for (std::size_t i = 0; i < text.size();) {
-        if (text.compare(i, 2, "\\x") == 0) {
-            out.utf8 += static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16));
-            out.utf16_can_carry = false;
-            i += 4;
-        } else if (text.compare(i, 3, "\\u{") == 0) {
-            const std::size_t close = text.find('}', i);
-            const auto code = static_cast<char32_t>(std::stoul(text.substr(i + 3, close - i - 3), nullptr, 16));
-            if (code >= 0xD800 && code <= 0xDFFF) {  // written as a three-byte sequence, as some encoders do
-                out.utf8 += static_cast<char>(0xE0 | (code >> 12));
-                out.utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                out.utf8 += static_cast<char>(0x80 | (code & 0x3F));
-                out.utf16 += static_cast<char16_t>(code);
-            } else {
-                kelvoran::host::AppendUtf8(out.utf8, code);
-                kelvoran::host::WideString wide;
-                kelvoran::host::AppendUtf16(wide, code);
-                out.utf16.append(wide.begin(), wide.end());
-            }
-            i = close + 1;
-        } else {
-            out.utf8 += text[i];
-            out.utf16 += static_cast<char16_t>(static_cast<unsigned char>(text[i]));
-            ++i;
-        }
-    }
-    return out;
-}
-
-std::string Answer(const std::optional<TextProblem>& problem) {
-    if (!problem) return "text";
-    static const std::map<TextFault, std::string> names = {
-        {TextFault::kNul, "nul"}, {TextFault::kNotUtf8, "not-utf8"}, {TextFault::kLoneSurrogate, "lone-surrogate"}};
-    return names.at(problem->fault) + " " + std::to_string(problem->character) + " " + std::to_string(problem->offset);
-}
-
-struct Case {
-    std::string name;
-    Encoded text;
-    std::string utf8;
-    std::string utf16;
-};
-
-std::vector<Case> Cases() {
-    std::ifstream file(KELVORAN_TEXT_PROBLEMS);
-    EXPECT_TRUE(file) << KELVORAN_TEXT_PROBLEMS;
-    std::vector<Case> cases;
-    bool header = true;
-    for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        if (header) {
-            header = false;
-            continue;
-        }
-        std::vector<std::string> columns;
-        std::stringstream row(line);
-        for (std::string column; std::getline(row, column, '\t');) columns.push_back(column);
-        if (line.back() == '\t') columns.emplace_back();
-        EXPECT_EQ(columns.size(), 4u) << line;
-        if (columns.size() != 4) continue;
-        cases.push_back({columns[0], Decode(columns[1]), columns[2], columns[3]});
-    }
-    EXPECT_GE(cases.size(), 1u);
-    return cases;
-}
+std::vector<TextCase> Cases() { return kelvoran::testing::TextCases(); }
+std::string Answer(const std::optional<TextProblem>& problem) { return kelvoran::testing::TableAnswer(problem); }
 
 TEST(TextValidation, EachEncodingAnswersAsTheTableSays) {
-    for (const Case& c : Cases()) {
+    for (const TextCase& c : Cases()) {
         EXPECT_EQ(Answer(FindTextProblem(c.text.utf8)), c.utf8) << c.name;
         if (c.utf16 == "-") {
             EXPECT_FALSE(c.text.utf16_can_carry) << c.name << ": UTF-16 can carry this text";
@@ -107,7 +35,7 @@ TEST(TextValidation, EachEncodingAnswersAsTheTableSays) {
 }
 
 TEST(TextValidation, PiecesCutAnywhereAnswerAsTheWholeText) {
-    for (const Case& c : Cases()) {
+    for (const TextCase& c : Cases()) {
         const std::string& text = c.text.utf8;
         for (std::size_t cut = 0; cut <= text.size(); ++cut) {
             Utf8Validator validator;

@@ -168,7 +168,10 @@ export declare class Kelvoran {
   readonly memoryBytes: number;
   /** The record at index, or null outside 0 to foodCount - 1. */
   get(index: number): Food | null;
-  /** The first record at or after start that contains text, letter case ignored (a to z and the accented letters). */
+  /**
+   * The first record at or after start that contains text, letter case ignored (a to z and the accented letters).
+   * Refuses (RangeError) a text with a NUL or a lone surrogate, as every call that takes text does.
+   */
   find(text: string, start?: number): Food | null;
   /**
    * The first record at or after start that contains every term: a list of terms, or one query

@@ -9,10 +9,6 @@ const NOT_FOUND = 'NOT FOUND!';
 const ANSWER_UNITS = 3000; // the library's answer area, terminator included
 const INT32_MIN = -2147483648;
 const INT32_MAX = 2147483647;
-// U+0000 would end a lookup's text early; U+FFFF is a character no record holds, as U+0000 is not.
-// (The host interface takes a length and refuses a NUL itself.)
-const NUL = 0;
-const NO_RECORD_CHARACTER = 0xffff;
 
 const FIELDS = { record: K.FIELD_RECORD, name: K.FIELD_NAME, category: K.FIELD_CATEGORY };
 const GRAMMARS = { closed: K.TERMS_CLOSED, pieces: K.TERMS_PIECES };
@@ -193,7 +189,7 @@ export class Kelvoran {
 
   /** The first record at or after start that contains text, letter case ignored; or null. */
   find(text, start = 0) {
-    const area = this.#pass(checkText(text, 'text'), true);
+    const area = this.#lookupText(checkText(text, 'text'), 'text');
     return this.#hit(this.#exports.FoodPickerText(area, toInt32(start, 'start')));
   }
 
@@ -202,7 +198,9 @@ export class Kelvoran {
    * one query in the library's own form, every term closed by ";" (text after the last is no term).
    */
   filter(terms, start = 0) {
-    const area = this.#pass(queryOf(terms), true);
+    const query = queryOf(terms);
+    this.#checkTerms(terms);
+    const area = this.#lookupText(query, 'terms');
     return this.#hit(this.#exports.FoodPickerFilter(area, toInt32(start, 'start')));
   }
 
@@ -243,7 +241,9 @@ export class Kelvoran {
     const { grammar = 'closed', ...rest } = checkOptions(options, ['limit', 'start', 'from', 'field', 'countTotal', 'grammar']);
     const policy = Array.isArray(terms) ? K.TERMS_CLOSED : checkChoice(grammar, 'grammar', GRAMMARS);
     const { limit, start, from, field, flags } = searchOptions(rest);
-    const units = this.#pass(queryOf(terms));
+    const query = queryOf(terms);
+    this.#checkTerms(terms);
+    const units = this.#pass(query);
     return this.#results(this.#exports.KelvoranSearchTerms(this.#input, units, policy, field, from, start, limit, flags, this.#scratch), 'terms', start);
   }
 
@@ -450,6 +450,19 @@ export class Kelvoran {
   #inputText = '';
 
   // Copies text into the module's input area: gives its units, or for a lookup (terminated) the area.
+  // A lookup's text in the module's memory, NUL-terminated, once the host interface's rule for text
+  // (a NUL, a lone surrogate) holds it: every door holds what it is given to that one rule.
+  #lookupText(text, what) {
+    const area = this.#pass(text, true);
+    if (this.#exports.KelvoranCheckText(this.#input, text.length, 0, 0, 0) === K.ERROR_TEXT) throw this.#refusal(K.ERROR_TEXT, what);
+    return area;
+  }
+
+  // Each term of a list by the same rule, so that a refusal names the term and the place in it.
+  #checkTerms(terms) {
+    if (Array.isArray(terms)) terms.forEach((term, i) => this.#lookupText(term, `terms[${i}]`));
+  }
+
   #pass(text, terminated = false) {
     if (text.length + 1 > this.#inputUnits) {
       // The old text is not needed: a fresh area, not a copy of the old one.
@@ -459,10 +472,7 @@ export class Kelvoran {
       this.#inputUnits = text.length + 1;
     }
     const units = new Uint16Array(this.#exports.memory.buffer, this.#input, text.length + 1);
-    for (let i = 0; i < text.length; ++i) {
-      const unit = text.charCodeAt(i);
-      units[i] = terminated && unit === NUL ? NO_RECORD_CHARACTER : unit;
-    }
+    for (let i = 0; i < text.length; ++i) units[i] = text.charCodeAt(i);
     units[text.length] = 0;
     this.#inputText = text;
     return terminated ? this.#input : text.length;

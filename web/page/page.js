@@ -103,20 +103,19 @@ function selectedRange() {
 function searchFoods({ text, allTerms, exactly, range }) {
   // Every search starts at the range's first record; the range's last is kept here.
   const inRange = (foods) => foods.filter((food) => food.index <= range.last);
-  if (allTerms) {
-    const terms = termsOf(text);
-    return { foods: inRange(exactly ? kelvoran.filterAll(terms, range.first) : kelvoran.searchTerms(terms, { from: range.first }).rows), unknownWords: [] };
-  }
-  if (exactly) return { foods: inRange(kelvoran.findAll(text, range.first)), unknownWords: [] };
-  let found;
   try {
-    found = kelvoran.search(text, { from: range.first });
+    if (allTerms) {
+      const terms = termsOf(text);
+      return { foods: inRange(exactly ? kelvoran.filterAll(terms, range.first) : kelvoran.searchTerms(terms, { from: range.first }).rows), unknownWords: [] };
+    }
+    if (exactly) return { foods: inRange(kelvoran.findAll(text, range.first)), unknownWords: [] };
+    const found = kelvoran.search(text, { from: range.first });
+    return { foods: inRange(found.rows), unknownWords: found.unknownWords };
   } catch (error) {
     // A text the module refuses (a lone surrogate, a NUL) finds nothing, as the command finds nothing.
     if (error instanceof RangeError) return { foods: [], unknownWords: [] };
     throw error;
   }
-  return { foods: inRange(found.rows), unknownWords: found.unknownWords };
 }
 
 function sorted(foods) {

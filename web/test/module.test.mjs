@@ -7,7 +7,7 @@ import { readFileSync } from 'node:fs';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { resolve } from 'node:path';
 
-import { foodFacts, mainExamples, mealTable, nativeAnswers, packageDir, queryTable } from './native.mjs';
+import { foodFacts, mainExamples, mealTable, nativeAnswers, packageDir, queryTable, textProblems } from './native.mjs';
 
 const { load } = await import(pathToFileURL(resolve(packageDir, 'kelvoran_node.js')).href);
 const { MATCH_NAMES } = await import(pathToFileURL(resolve(packageDir, 'kelvoran_interface.js')).href);
@@ -31,14 +31,25 @@ const searchAnswer = (search) => {
   };
 };
 
+// A lookup's answer in the library's own form; a refusal as a refusal.
+const lookupAnswer = (lookup) => {
+  try {
+    const food = lookup();
+    return food ? `${food.index}-${food.record}` : 'NOT FOUND!';
+  } catch (error) {
+    if (error instanceof RangeError) return { refused: true };
+    throw error;
+  }
+};
+
 // The module's answer in the library's own form, from what the JS module gives; for a search its
 // results, in nativeAnswers()'s form.
 function answerOf({ kind, text, start }) {
   const [base, field = 'record'] = kind.split(':');
   switch (base) {
     case 'get': return kelvoran.get(start)?.record ?? 'Out of range';
-    case 'find': { const food = kelvoran.find(text, start); return food ? `${food.index}-${food.record}` : 'NOT FOUND!'; }
-    case 'filter': { const food = kelvoran.filter(text, start); return food ? `${food.index}-${food.record}` : 'NOT FOUND!'; }
+    case 'find': return lookupAnswer(() => kelvoran.find(text, start));
+    case 'filter': return lookupAnswer(() => kelvoran.filter(text, start));
     case 'search': return searchAnswer(() => kelvoran.searchContaining(text, { from: start, field }));
     case 'search-terms': return searchAnswer(() => kelvoran.searchTerms(text, { from: start, field }));
     case 'rank': return searchAnswer(() => kelvoran.search(text, { from: start, field }));
@@ -241,9 +252,6 @@ test('bad input: a defined answer for every kind, the caller told of wrong types
     ['a 1 MB query of empty terms', () => kelvoran.filter(';'.repeat(1 << 20))?.index, 0],
     ['control characters', () => kelvoran.search('\u0001\u0007\u001b[2J').rows.length, 0],
     ['an emoji', () => kelvoran.find('🍎'), null],
-    ['a lone surrogate, as the lookups take it', () => kelvoran.find('\ud800'), null],
-    ['U+0000 is a character no record holds', () => kelvoran.find('apple\u0000'), null],
-    ['U+0000 in a term', () => kelvoran.filter(['apple', '\u0000']), null],
     ['a start far past the end', () => kelvoran.find('a', 1e12), null],
     ['a start far below 0', () => kelvoran.find('apple', -1e12)?.index, 0],
     ['a fractional index', () => kelvoran.get(1.9)?.index, 1],
@@ -258,6 +266,32 @@ test('bad input: a defined answer for every kind, the caller told of wrong types
   assert.throws(() => kelvoran.search('ab\ud800'), /^RangeError: text holds a lone surrogate at character 3$/);
   assert.throws(() => kelvoran.searchContaining('a\u0000'), /^RangeError: text holds a NUL character at character 2$/);
   assert.throws(() => kelvoran.amountFor(1, '\udfff'), RangeError);
+});
+
+test('the one rule for text (tests/data/text_problems.tsv): every call that takes text refuses what the command refuses, with its message', () => {
+  const faults = { nul: 'holds a NUL character', 'not-utf8': 'is not valid UTF-8', 'lone-surrogate': 'holds a lone surrogate' };
+  const rows = textProblems();
+  assert.ok(rows.length > 10);
+  const calls = [
+    ['text', (t) => kelvoran.find(t)],
+    ['text', (t) => kelvoran.findAll(t)],
+    ['terms[0]', (t) => kelvoran.filter([t])],
+    ['text', (t) => kelvoran.search(t)],
+    ['text', (t) => kelvoran.searchContaining(t)],
+    ['terms[0]', (t) => kelvoran.searchTerms([t])],
+    ['items[0]', (t) => kelvoran.sum([t])],
+    ['text', (t) => kelvoran.amount(t)],
+  ];
+  for (const { name, text, problem } of rows) {
+    for (const [what, call] of calls) {
+      if (!problem) {
+        assert.doesNotThrow(() => call(text), `${name}: ${call}`);
+        continue;
+      }
+      const message = `${what} ${faults[problem.fault]} at character ${problem.character}`;
+      assert.throws(() => call(text), (error) => error instanceof RangeError && error.message === message, `${name}: ${call}: ${message}`);
+    }
+  }
 });
 
 test('amounts: read as the command reads them, and for a record converted at its density as get --amount does', () => {
@@ -366,7 +400,7 @@ test('the module memory is the same after 10,000 queries as after one of each', 
   const refusing = (call) => () => { try { call(); } catch (error) { if (!(error instanceof RangeError)) throw error; } };
   const all = () => {
     for (const q of queries) {
-      kelvoran.find(q); kelvoran.filter(q); refusing(() => kelvoran.search(q))(); refusing(() => kelvoran.searchContaining(q))();
+      refusing(() => kelvoran.find(q))(); refusing(() => kelvoran.filter(q))(); refusing(() => kelvoran.search(q))(); refusing(() => kelvoran.searchContaining(q))();
       refusing(() => kelvoran.searchTerms(q))(); refusing(() => kelvoran.sum([`150g ${q}`, q]))(); refusing(() => kelvoran.amountFor(827, q))();
     }
   };
@@ -376,7 +410,7 @@ test('the module memory is the same after 10,000 queries as after one of each', 
   for (let i = 0; i < 10000; ++i) {
     // The 1 MB texts one call in a thousand, the others drawn at random.
     const q = i % 1000 === 999 ? queries[i % 2] : queries[2 + Math.floor(next() * (queries.length - 2))];
-    [() => kelvoran.find(q), () => kelvoran.filter(q), refusing(() => kelvoran.search(q)), refusing(() => kelvoran.searchContaining(q)),
+    [refusing(() => kelvoran.find(q)), refusing(() => kelvoran.filter(q)), refusing(() => kelvoran.search(q)), refusing(() => kelvoran.searchContaining(q)),
       refusing(() => kelvoran.searchTerms(q)), refusing(() => kelvoran.sum([`150g ${q}`, q])), refusing(() => kelvoran.amountFor(827, q))][i % 7]();
   }
   assert.equal(kelvoran.memoryBytes, after);

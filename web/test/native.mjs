@@ -17,6 +17,7 @@ export const foodFacts = JSON.parse(readFileSync(foodFactsFile, 'utf8'));
 export const mainExamplesFile = resolve(root, 'tests/data/main_examples.tsv');
 export const queryTableFile = resolve(root, 'tests/data/search_queries.tsv');
 export const mealTableFile = resolve(root, 'tests/data/meals.tsv');
+export const textProblemsFile = resolve(root, 'tests/data/text_problems.tsv');
 
 export function toHex(text) {
   let hex = '';
@@ -43,16 +44,16 @@ const asRecordSpans = (flat) => {
  * cases: [{ kind, start, text }], kind one of get, find, filter, or a search: search (forgiving, in
  * table order), search-terms (";"-closed terms, a tail refused) or rank (ranked), each optionally with
  * :name or :category for the field. Gives for each the library's answer text, or for a search
- * { indices, spans, unknownWords, words }, or { refused: true } for a text the interface refuses.
+ * { indices, spans, unknownWords, words }, or (but for get) { refused: true } for a text the interface refuses.
  */
 export function nativeAnswers(cases) {
   const input = cases.map(({ kind, start, text }) => `${kind} ${start} ${toHex(text ?? '')}\n`).join('');
   const output = execFileSync(helper, { input, maxBuffer: 1 << 28, encoding: 'utf8' });
   const lines = output.split('\n');
   return cases.map(({ kind }, i) => {
+    if (lines[i] === '{"refused":true}') return { refused: true };
     if (!isSearch(kind)) return fromHex(lines[i]);
     const answer = JSON.parse(lines[i]);
-    if (answer.refused) return { refused: true };
     const { indices, spans, unknown, words } = answer;
     const unknownWords = fromHex(unknown);
     return {
@@ -101,4 +102,26 @@ export function mealTable() {
         note,
       };
     });
+}
+
+/**
+ * The one rule for text every door's tests share (tests/data/text_problems.tsv): each text that
+ * UTF-16 carries (a string here), with its fault and the character it is at, or null for text.
+ */
+export function textProblems() {
+  const [header, ...rows] = readFileSync(textProblemsFile, 'utf8').split('\n').filter((line) => line !== '' && !line.startsWith('#'));
+  const columns = header.split('\t');
+  return rows.map((line) => Object.fromEntries(line.split('\t').map((value, i) => [columns[i], value])))
+    .filter((row) => row.utf16 !== '-')
+    .map((row) => {
+      const text = row.text.replace(/\\u\{([0-9A-Fa-f]+)\}/g, (_, hex) => String.fromCharCode(...codeUnits(parseInt(hex, 16))));
+      const [fault, character] = row.utf16.split(' ');
+      return { name: row.case, text, problem: row.utf16 === 'text' ? null : { fault, character: Number(character) } };
+    });
+}
+
+// A code point as UTF-16 units, a surrogate as itself.
+function codeUnits(code) {
+  if (code < 0x10000) return [code];
+  return [0xd800 + ((code - 0x10000) >> 10), 0xdc00 + ((code - 0x10000) & 0x3ff)];
 }

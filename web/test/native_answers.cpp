@@ -6,7 +6,7 @@
 // (any units, lone surrogates too). Writes one line a case: the library's answer as HEX, or for the
 // searches a JSON object {"indices":[...],"contains":[0|1,...] (a ranked row answered only as containing the text),"spans":[[begin,end,...],...],"unknown":"HEX","words":
 // [["HEX",match,"HEX"],...]}, the unknown words each followed by a line feed, each word typed, how it
-// was read and what as, "corrections":[["HEX","HEX"],...]; or {"refused":true} for a text the host interface refuses. KIND meal sums the
+// was read and what as, "corrections":[["HEX","HEX"],...]; or, for any kind but get and meal, {"refused":true} for a text the host interface refuses. KIND meal sums the
 // items of HEX, separated by ";", as host/meal.h does: {"items":[[index,"problem",kcal,kJ,"note"],...],
 // "kcal":K,"kJ":J,"missing":M}, a problem named as the interface names it, the note of a conversion.
 #include <cstdio>
@@ -146,13 +146,12 @@ int main() {
             std::cout << MealAnswer(ranked, text) << '\n';
         } else if (base == "get") {
             std::cout << ToHex(FoodPicker(index)) << '\n';
+        } else if (FindTextProblem(std::u16string_view(text.data(), text.size()))) {
+            std::cout << "{\"refused\":true}\n";  // every door holds its texts to the rule, the lookups' too
         } else if (base == "find") {
             std::cout << ToHex(FoodPickerText(text.c_str(), index)) << '\n';
         } else if (base == "filter") {
             std::cout << ToHex(FoodPickerFilter(text.c_str(), index)) << '\n';
-        } else if ((base == "search" || base == "search-terms" || base == "rank") && field &&
-                   FindTextProblem(std::u16string_view(text.data(), text.size()))) {
-            std::cout << "{\"refused\":true}\n";
         } else if ((base == "search" || base == "search-terms") && field) {
             const std::u32string points = Utf16ToUtf32(text);
             const QueryTerms terms = ReadTerms(points, TermPolicy::kClosed);

@@ -848,11 +848,11 @@ test('in the browser too, the module memory is the same after 10,000 queries as 
     const queries = ['ab'.repeat(1 << 19), '🍎\ud800', 'apple;juice;', '\u0001\u0007', 'rösti', ''];
     // A text the module refuses (a lone surrogate, a tail no ";" closes) is as much a call as another.
     const refusing = (call) => { try { call(); } catch (error) { if (!(error instanceof RangeError)) throw error; } };
-    for (const q of queries) { refusing(() => kelvoran.search(q)); refusing(() => kelvoran.searchTerms(q)); kelvoran.find(q); kelvoran.filter(q); }
+    for (const q of queries) { refusing(() => kelvoran.search(q)); refusing(() => kelvoran.searchTerms(q)); refusing(() => kelvoran.find(q)); refusing(() => kelvoran.filter(q)); }
     const first = kelvoran.memoryBytes;
     for (let i = 0; i < 10000; ++i) {
       const q = queries[1 + (i % (queries.length - 1))];
-      [() => refusing(() => kelvoran.search(q)), () => refusing(() => kelvoran.searchTerms(q)), () => kelvoran.find(q), () => kelvoran.filter(q)][i % 4]();
+      [() => refusing(() => kelvoran.search(q)), () => refusing(() => kelvoran.searchTerms(q)), () => refusing(() => kelvoran.find(q)), () => refusing(() => kelvoran.filter(q))][i % 4]();
     }
     return [first, kelvoran.memoryBytes];
   });

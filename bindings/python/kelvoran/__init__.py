@@ -204,13 +204,17 @@ _search_library = _load_search_library()
 
 
 def _wide(text: str, what: str) -> ctypes.Array:
-    """text as a NUL-terminated UTF-16 array for the library."""
+    """text as a NUL-terminated UTF-16 array for the library, held to the host library's rule for
+    text first (a NUL, a lone surrogate), as every door holds what it is given."""
     if not isinstance(text, str):
         raise TypeError(f"{what} must be a str, not {type(text).__name__}")
-    if "\0" in text:
-        raise ValueError(f"{what} contains a NUL character, where the library's texts end")
-    data = text.encode(_UTF16, "surrogatepass") + b"\0\0"  # a lone surrogate goes as it is
-    return (_Unit * (len(data) // 2)).from_buffer_copy(data)
+    data = text.encode(_UTF16, "surrogatepass") + b"\0\0"
+    units = (_Unit * (len(data) // 2)).from_buffer_copy(data)
+    if "\0" in text or not text.isascii():  # ASCII without a NUL is always text: spare the call
+        length = len(units) - 1
+        if _search_library.KelvoranCheckText(units, length, None, 0, None) == _interface.ERROR_TEXT:
+            raise _refused(_interface.ERROR_TEXT, units, length, what)
+    return units
 
 
 def _units(text: str, what: str) -> Tuple[ctypes.Array, int]:
@@ -329,7 +333,8 @@ def _split_at(index: int, address: int, record: str) -> Record:
 
 def _split(index: int, record: str) -> Record:
     """record, a text as the library answers it, split into a Record as the host library splits it."""
-    text = _wide(record, "record")
+    data = record.encode(_UTF16, "surrogatepass") + b"\0\0"
+    text = (_Unit * (len(data) // 2)).from_buffer_copy(data)
     return _split_at(index, ctypes.addressof(text), record)
 
 
@@ -354,6 +359,7 @@ def _query(terms: Iterable[str]) -> str:
             raise TypeError(f"each term must be a str, not {type(term).__name__}")
         if ";" in term:
             raise ValueError(f"a term cannot contain ';': {term!r}")
+        _wide(term, "each term")  # the rule for text, said of the term and its place in it
     return "".join(term + ";" for term in terms)
 
 
@@ -396,7 +402,7 @@ def find(text: str, start: int = 0) -> Optional[Record]:
 
     Letter case is ignored; text may occur anywhere in the record, e.g. "53 cal"
     or "Fruit,Canned".  A negative start counts as 0.  Raises TypeError if text
-    is not a str and ValueError if it holds a NUL character.
+    is not a str and ValueError if it holds a NUL character or a lone surrogate.
     """
     return _search(_library.FoodPickerText, _wide(text, "text"), _start(start))
 
@@ -407,7 +413,7 @@ def filter(terms: Iterable[str], start: int = 0) -> Optional[Record]:
     terms is a list (or any iterable) of str, each matched as find matches a
     text: filter(["juice", "apple"]).  No terms match every record; an empty
     term matches everywhere.  Raises ValueError for a term that contains ";"
-    (the library's separator) or NUL, and TypeError for a term that is not a str
+    (the library's separator), a NUL character or a lone surrogate, and TypeError for a term that is not a str
     or for a single str in place of the list.
     """
     return _search(_library.FoodPickerFilter, _wide(_query(terms), "terms"), _start(start))
@@ -501,7 +507,7 @@ def search(text: str, limit: Optional[int] = None) -> SearchResult:
     names the words no record holds; its total counts every match.
 
     Raises TypeError if text is not a str or limit not an integer, ValueError if
-    text holds a NUL character or limit is negative.
+    text holds a NUL character or a lone surrogate or limit is negative.
     """
     units, length = _units(text, "text")
     capacity = _limit(limit)
@@ -624,7 +630,7 @@ def meal(items: Iterable[str]) -> Meal:
     counts the others (see Meal.missing).
 
     Raises TypeError for a single str in place of the list or an item that is
-    not a str, ValueError for an item holding a NUL character.
+    not a str, ValueError for an item holding a NUL character or a lone surrogate.
     """
     if isinstance(items, (str, bytes)):
         raise TypeError("items must be a list of str, not a single " + type(items).__name__)

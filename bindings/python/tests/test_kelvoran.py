@@ -30,6 +30,10 @@ SEARCH_QUERIES = SOURCE_ROOT / "tests" / "data" / "search_queries.tsv"
 # What the command's ranked rows say of the match and the query beside the record.
 COMMAND_ROW_NOTES = ("rank", "match", "unknown_words", "corrections")
 MEALS = SOURCE_ROOT / "tests" / "data" / "meals.tsv"
+TEXT_PROBLEMS = SOURCE_ROOT / "tests" / "data" / "text_problems.tsv"
+# What the host library says of each fault the table names, as every door says it.
+TEXT_FAULTS = {"nul": "holds a NUL character", "not-utf8": "is not valid UTF-8",
+               "lone-surrogate": "holds a lone surrogate"}
 EXPORTS = SOURCE_ROOT / "module_shell" / "exports.tsv"
 
 
@@ -213,7 +217,6 @@ class MainExamplesTest(unittest.TestCase):
             ("find far past 32 bits", lambda: kelvoran.find("apple", 2**40), None),
             ("find from a negative start", lambda: kelvoran.find("apple", -5).index, 0),
             ("find from far below 32 bits", lambda: kelvoran.find("apple", -2**40).index, 0),
-            ("find a lone surrogate", lambda: kelvoran.find("\ud800"), None),
             ("find an empty text", lambda: kelvoran.find("", 17).index, 17),
             ("filter with no terms", lambda: kelvoran.filter([], 7).index, 7),
             ("filter with an empty term", lambda: kelvoran.filter(["", "figs"]).index, 7),
@@ -457,6 +460,29 @@ class ErrorTest(unittest.TestCase):
             with self.subTest(function=function.__name__, arguments=arguments):
                 with self.assertRaises(error):
                     function(*arguments)
+
+    def test_the_one_rule_for_text_from_the_shared_table(self):
+        # Each text of the table that UTF-16 carries, given to every function that takes text: the
+        # fault and its place are the host library's, as the command says them of a line.
+        with open(TEXT_PROBLEMS, encoding="utf-8", newline="") as table:
+            rows = [row for row in csv.DictReader((line for line in table if not line.startswith("#")),
+                                                  delimiter="\t", quoting=csv.QUOTE_NONE)]
+        self.assertGreater(len(rows), 10)
+        calls = [("text", kelvoran.find), ("text", lambda t: list(kelvoran.find_all(t))), ("text", kelvoran.search),
+                 ("each term", lambda t: kelvoran.filter([t])), ("each item", lambda t: kelvoran.meal([t]))]
+        for row in rows:
+            if row["utf16"] == "-":
+                continue
+            text = re.sub(r"\\u\{([0-9A-Fa-f]+)\}", lambda m: chr(int(m.group(1), 16)), row["text"])
+            for what, call in calls:
+                with self.subTest(row["case"], what=what, call=call):
+                    if row["utf16"] == "text":
+                        call(text)  # answered, not refused
+                        continue
+                    fault, character, _ = row["utf16"].split()
+                    with self.assertRaises(ValueError) as raised:
+                        call(text)
+                    self.assertEqual(f"{what} {TEXT_FAULTS[fault]} at character {character}", str(raised.exception))
 
     def test_error_messages_name_the_fault(self):
         cases = [
