@@ -97,35 +97,101 @@ function selectedRange() {
   return category ?? { first: 0, last: kelvoran.foodCount - 1 };
 }
 
+// An answer as the page lists it: how many foods, and the food at a place in it.
+class ListedAnswer {
+  constructor(foods) {
+    this.foods = foods;
+    this.length = foods.length;
+  }
+
+  at(i) {
+    return this.foods[i];
+  }
+
+  all() {
+    return this.foods;
+  }
+}
+
+// A ranked answer over every record, asked for a window at a time: the module ranks anew for each
+// window, quickly; what costs is a row object for each answer (a thousand or more for one letter),
+// so the page asks for the rows it draws.
+const ANSWER_WINDOW = 100;
+class WindowedAnswer {
+  #rows = [];
+  #text;
+
+  constructor(text, first) {
+    this.#text = text;
+    this.length = first.total;
+    this.#rows.push(...first.rows);
+  }
+
+  at(i) {
+    if (i < 0 || i >= this.length) return undefined;
+    if (this.#rows[i] === undefined) {
+      // The window around i, from the first row not yet asked for.
+      let start = Math.max(0, i - ANSWER_WINDOW / 2);
+      while (this.#rows[start] !== undefined) ++start;
+      const { rows: found } = kelvoran.search(this.#text, { start, limit: ANSWER_WINDOW, countTotal: false });
+      found.forEach((food, j) => { this.#rows[start + j] ??= food; });
+    }
+    return this.#rows[i];
+  }
+
+  all() {
+    if (this.#rows.length < this.length || this.#rows.includes(undefined)) {
+      this.#rows = [...kelvoran.search(this.#text).rows];
+    }
+    return this.#rows;
+  }
+}
+
 // The foods that the box and the switches ask for, and the words of the box that no food holds: the
 // page's one way into the module's searches. The search ranks, best match first; exact and all
 // terms list in table order.
-function searchFoods({ text, allTerms, exactly, range }) {
+function searchFoods({ text, allTerms, exactly, range, whole }) {
   // Every search starts at the range's first record; the range's last is kept here.
-  const inRange = (foods) => foods.filter((food) => food.index <= range.last);
+  const inRange = (foods) => new ListedAnswer(foods.filter((food) => food.index <= range.last));
+  // Over every record, in the search's own order, the answer is asked for as it is drawn.
+  const windowed = whole && range.first === 0 && range.last === kelvoran.foodCount - 1;
   try {
     if (allTerms) {
       const terms = termsOf(text);
       return { foods: inRange(exactly ? kelvoran.filterAll(terms, range.first) : kelvoran.searchTerms(terms, { from: range.first }).rows), unknownWords: [] };
     }
     if (exactly) return { foods: inRange(kelvoran.findAll(text, range.first)), unknownWords: [] };
-    const found = kelvoran.search(text, { from: range.first });
-    return { foods: inRange(found.rows), unknownWords: found.unknownWords };
+    const found = kelvoran.search(text, windowed ? { limit: ANSWER_WINDOW } : { from: range.first });
+    return { foods: windowed ? new WindowedAnswer(text, found) : inRange(found.rows), unknownWords: found.unknownWords };
   } catch (error) {
     // A text the module refuses (a lone surrogate, a NUL) finds nothing, as the command finds nothing.
-    if (error instanceof RangeError) return { foods: [], unknownWords: [] };
+    if (error instanceof RangeError) return { foods: new ListedAnswer([]), unknownWords: [] };
     throw error;
   }
 }
 
-function sorted(foods) {
-  if (state.sort === 'best') return foods;
-  if (state.sort === 'table') return [...foods].sort((a, b) => a.index - b.index);
+// The largest energy of the records of a range, which the rows' bars are drawn against: the same
+// food has the same bar in every answer.
+const largestOfRange = new Map();
+function largestIn(range) {
+  const key = `${range.first}-${range.last}`;
+  if (!largestOfRange.has(key)) {
+    let largest = 0;
+    for (let i = range.first; i <= range.last; ++i) largest = Math.max(largest, kelvoran.get(i)?.kcal ?? 0);
+    largestOfRange.set(key, largest);
+  }
+  return largestOfRange.get(key);
+}
+
+function sorted(answer) {
+  if (state.sort === 'best') return answer;
+  const foods = answer.all();
+  if (state.sort === 'table') return new ListedAnswer([...foods].sort((a, b) => a.index - b.index));
   const order = state.sort === 'name'
     ? (a, b) => collator.compare(a.food, b.food) || a.index - b.index
     : (a, b) => a.kcal - b.kcal || a.index - b.index;
   const list = [...foods].sort(order);
-  return state.descending ? list.reverse() : list;
+  return new ListedAnswer(state.descending ? list.reverse() : list);
 }
 
 // An amount box's text as amount() reads it: with its own unit ("250g", "250 g"), or else with
@@ -267,8 +333,8 @@ function drawWindow(first, end) {
   const reused = Math.min(rows.childElementCount, end - first);
   for (let i = 0; i < reused; ++i) {
     const tr = rows.children[i];
-    if (rowFits(tr)) fillRow(tr, foods[first + i]);
-    else tr.replaceWith(newRow(foods[first + i]));
+    if (rowFits(tr)) fillRow(tr, foods.at(first + i));
+    else tr.replaceWith(newRow(foods.at(first + i)));
   }
   if (rows.childElementCount > reused) {
     const after = document.createRange();
@@ -281,7 +347,7 @@ function drawWindow(first, end) {
   }
   if (end - first > reused) {
     const batch = document.createDocumentFragment();
-    for (let i = first + reused; i < end; ++i) batch.append(newRow(foods[i]));
+    for (let i = first + reused; i < end; ++i) batch.append(newRow(foods.at(i)));
     rows.append(batch);
   }
   Object.assign(listed, { first, drawn: end });
@@ -294,7 +360,7 @@ function drawMore(howMany = rowsPerStep()) {
   const end = Math.min(foods.length, drawn + howMany);
   if (end > drawn) {
     const batch = document.createDocumentFragment();
-    for (let i = drawn; i < end; ++i) batch.append(newRow(foods[i]));
+    for (let i = drawn; i < end; ++i) batch.append(newRow(foods.at(i)));
     rows.append(batch);
     if (drawn === 0) rows.firstElementChild.tabIndex = 0;
     listed.drawn = end;
@@ -343,7 +409,7 @@ function drawEarlier(howMany = rowsPerStep()) {
   const from = Math.max(0, first - howMany);
   if (from < first) {
     const batch = document.createDocumentFragment();
-    for (let i = from; i < first; ++i) batch.append(newRow(foods[i]));
+    for (let i = from; i < first; ++i) batch.append(newRow(foods.at(i)));
     rows.prepend(batch);
     listed.first = from;
   }
@@ -410,7 +476,7 @@ function describeFood(food, forAmount) {
 // Searches, sorts and draws the first screenful; the count is announced now, or once typing pauses.
 function refresh({ typing = false } = {}) {
   const range = selectedRange();
-  const searched = searchFoods({ text: query.value, allTerms: termsMode.checked, exactly: exact.checked, range });
+  const searched = searchFoods({ text: query.value, allTerms: termsMode.checked, exactly: exact.checked, range, whole: state.sort === 'best' });
   const foods = sorted(searched.foods);
   const forAmount = amount();
   showUnitOf(forAmount);
@@ -431,19 +497,21 @@ function refresh({ typing = false } = {}) {
     setText($('amount-head-kj'), `in ${usable.text}`);
     // Foods given per the amount's own kind always have a figure: only the others are asked.
     const ownKind = usable.measure.volume ? '100ml' : '100g';
-    const other = foods.find((food) => food.portion !== ownKind && !usable.energyOf(food))?.portion;
+    // Of a ranked answer, the rows asked for so far: those drawn, and the rest of their window.
+    const asked = foods instanceof WindowedAnswer ? Array.from({ length: Math.min(foods.length, ANSWER_WINDOW) }, (_, i) => foods.at(i)) : foods.all();
+    const other = asked.find((food) => food.portion !== ownKind && !usable.energyOf(food))?.portion;
     if (other) note = `Foods given per ${other.slice(0, 3)} ${other.slice(3)} show no figure for ${usable.measure.volume ? 'a volume' : 'a mass'}.`;
   }
   setText(amountNote, note);
   for (const head of amountHeads) if (head.hidden !== !usable) head.hidden = !usable;
 
-  const largest = foods.reduce((most, food) => Math.max(most, food.kcal), 0);
+  const largest = largestIn(range);
   // A new answer is drawn from its first row, a screenful, in the rows drawn already; an answer
   // that draws the same rows keeps the place scrolled to.
   const before = listed;
   listed = { ...listed, foods, largest, forAmount: usable };
   const keeps = before.foods.length === foods.length && before.drawn > 0 &&
-    [...rows.children].every((tr, i) => tr.shown === rowKey(foods[before.first + i]));
+    [...rows.children].every((tr, i) => tr.shown === rowKey(foods.at(before.first + i)));
   if (keeps) showEnds();
   else {
     drawWindow(0, rowsInView());
@@ -516,13 +584,15 @@ function controlsFromAddress({ keepTyped = false } = {}) {
   showUnitOf(forAmount);
 }
 
-// Each change is a history entry; a run of keystrokes is one, which the pause closes. A keystroke's
-// address is written once its frame is painted (a history write takes milliseconds), one write for
-// the keys typed meanwhile.
-const addressHistory = { typingEntryOpen: false, closing: undefined, typed: null, typedAddress: '' };
+// Each change is a history entry; a run of keystrokes is one, which the pause closes. The typed
+// address is written once typing rests a moment, one write for the keys typed meanwhile: a write
+// costs milliseconds, and the browser fetches and decodes the icon again at each new address.
+const ADDRESS_REST_MS = 250;
+const addressHistory = { typingEntryOpen: false, closing: undefined, writing: undefined, typed: null, typedAddress: '' };
 const currentAddress = () => `${location.pathname}${location.search}${location.hash}`;
 
 function writeTypedAddress() {
+  clearTimeout(addressHistory.writing);
   if (addressHistory.typed === null) return;
   const push = addressHistory.typed === 'push';
   addressHistory.typed = null;
@@ -537,10 +607,9 @@ function remember({ typing = false } = {}) {
   if (typing) {
     // The address as typed now: a change after it, before it is written, is an entry of its own.
     addressHistory.typedAddress = addressOfControls();
-    if (addressHistory.typed === null) {
-      addressHistory.typed = addressHistory.typingEntryOpen ? 'replace' : 'push';
-      requestAnimationFrame(() => setTimeout(writeTypedAddress, 0));
-    }
+    if (addressHistory.typed === null) addressHistory.typed = addressHistory.typingEntryOpen ? 'replace' : 'push';
+    clearTimeout(addressHistory.writing);
+    addressHistory.writing = setTimeout(writeTypedAddress, ADDRESS_REST_MS);
     addressHistory.typingEntryOpen = true;
     addressHistory.closing = setTimeout(() => { addressHistory.typingEntryOpen = false; }, TYPING_PAUSE_MS);
     return;

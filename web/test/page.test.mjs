@@ -370,6 +370,15 @@ test('the empty box lists every food: a screenful drawn at once, more on scrolli
   await page.keyboard.press('Home');
   assert.equal(await page.evaluate(() => document.activeElement.dataset.index), '0');
   assert.equal(await page.isVisible('#show-earlier'), false);
+  // Past the first hundred rows the module is asked for more: still every food in order.
+  while ((await shownIndices(page)).length <= 250) await page.click('#show-more');
+  const many = await shownIndices(page);
+  assert.deepEqual(many, Array.from({ length: many.length }, (_, i) => i));
+  // And so for a ranked answer: its rows past the first hundred in the search's order.
+  await type(page, 'c');
+  while ((await shownIndices(page)).length <= 250) await page.click('#show-more');
+  const ranks = await shownIndices(page);
+  assert.deepEqual(ranks, ranked('c').slice(0, ranks.length));
   // A new search starts again from a screenful.
   await type(page, 'pie');
   assert.ok((await shownIndices(page)).length <= first);
