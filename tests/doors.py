@@ -3,9 +3,13 @@
 interface called as C (ctypes, call by call), the Python module, the kelvoran command and, with
 --doors ...,wasm, the WebAssembly module through the npm package in node. Each door answers every
 query of tests/data/search_queries.tsv and everyday_queries.tsv (the ranked search over whole records)
-and every meal of tests/data/meals.tsv; their answers are compared field by field (the rows in
-order, whether each only contains the text, each row's spans, the unknown words, how each word was read, the corrections; each meal item's record or
-problem, energy and conversion, the total), for every field a door gives, against the C++'s.
+every meal of tests/data/meals.tsv and every row of tests/data/amounts.tsv (an amount for a record as
+get --amount reads it, an item, a line of items); their answers are compared field by field (the rows in
+order, whether each only contains the text, each row's spans, the unknown words, how each word was read,
+the corrections; each meal item's record or problem, energy and conversion, the total; each amount's
+problem, size and energy), for every field a door gives, against the C++'s. A line of several items is
+read by the command alone: the host interface takes items one by one. The WebAssembly module has no
+servings table, so it answers no amount that the C++ weighed by a record's own serving.
 
     doors.py --doors cpp,c,python,command[,wasm]
 
@@ -36,7 +40,8 @@ def cases():
     for name in ("search_queries.tsv", "everyday_queries.tsv"):
         queries += [row[1] for row in rows(name)]
     meals = [row[0].split(";") for row in rows("meals.tsv")]
-    return list(dict.fromkeys(queries)), meals
+    amounts = [(row[0], row[1], int(row[2]) if row[0] == "amount" else None) for row in rows("amounts.tsv")]
+    return list(dict.fromkeys(queries)), meals, amounts
 
 
 def hex_of(text):
@@ -52,8 +57,22 @@ def summed_view(items):
     return [[index, kcal, kj, note] for index, problem, kcal, kj, note in items if not problem]
 
 
-def cpp_door(queries, meals, interface):
+def by_serving(how):
+    """Whether the C++ weighed an amount by a record's own serving: how names the serving's source."""
+    return "(SR24 " in how or "(pack: " in how
+
+
+def meal_view(answer):
+    """A meal as the C++ helper answers it: its items, those summed, the total."""
+    items = [[index if not problem else None, problem, kcal, kj, note] for index, problem, kcal, kj, note, _ in answer["items"]]
+    return {"items": items, "summed": summed_view(items), "kcal": answer["kcal"], "kJ": answer["kJ"],
+            "missing": answer["missing"], "by_serving": any(by_serving(text_of(how)) for *_, how in answer["items"])}
+
+
+def cpp_door(queries, meals, amounts, interface):
     lines = [f"rank 0 {hex_of(q)}" for q in queries] + [f"meal 0 {hex_of(';'.join(m))}" for m in meals]
+    lines += [f"amount {index} {hex_of(text)}" if kind == "amount" else f"{'meal' if kind == 'item' else 'line'} 0 {hex_of(text)}"
+              for kind, text, index in amounts]
     output = subprocess.run([os.environ["KELVORAN_NATIVE_ANSWERS"]], input="\n".join(lines) + "\n",
                             capture_output=True, text=True, check=True).stdout.splitlines()
     searches = []
@@ -68,16 +87,19 @@ def cpp_door(queries, meals, interface):
             "words": [[text_of(t), interface.MATCH_NAMES[m], text_of(r)] for t, m, r in answer["words"]],
             "corrections": [[text_of(t), text_of(r)] for t, r in answer["corrections"]],
         })
-    meal_answers = []
-    for line in output[len(queries):]:
+    meal_answers = [meal_view(json.loads(line)) for line in output[len(queries):len(queries) + len(meals)]]
+    amount_answers = []
+    for (kind, _, _), line in zip(amounts, output[len(queries) + len(meals):]):
         answer = json.loads(line)
-        items = [[index if not problem else None, problem, kcal, kj, note] for index, problem, kcal, kj, note in answer["items"]]
-        meal_answers.append({"items": items, "summed": summed_view(items), "kcal": answer["kcal"], "kJ": answer["kJ"],
-                             "missing": answer["missing"]})
-    return searches, meal_answers
+        if kind == "amount":
+            how = text_of(answer.pop("how"))
+            amount_answers.append({**answer, "by_serving": by_serving(how)})
+        else:
+            amount_answers.append(meal_view(answer))
+    return searches, meal_answers, amount_answers
 
 
-def c_door(queries, meals, kelvoran):
+def c_door(queries, meals, amounts, kelvoran):
     """The host interface called function by function, as a C host calls it."""
     library, k = kelvoran._search_library, kelvoran._interface
 
@@ -129,8 +151,7 @@ def c_door(queries, meals, kelvoran):
                             for i in range(library.KelvoranAnswerCount(handle, k.LIST_CORRECTIONS))],
         })
         library.KelvoranAnswerFree(handle)
-    meal_answers = []
-    for meal in meals:
+    def meal_answer(meal):
         handle = call_answer(library.KelvoranMealNew)
         items = []
         for position, item in enumerate(meal):
@@ -140,14 +161,27 @@ def c_door(queries, meals, kelvoran):
                           text(handle, k.LIST_ITEMS, position, k.ITEM_PROBLEM_NAME),
                           number(handle, k.LIST_ITEMS, position, k.ITEM_KCAL), number(handle, k.LIST_ITEMS, position, k.ITEM_KJ),
                           text(handle, k.LIST_ITEMS, position, k.ITEM_CONVERTED_NOTE)])
-        meal_answers.append({"items": items, "summed": summed_view(items),
-                             **{name: number(handle, k.LIST_SUMMARY, 0, field) for name, field in
-                                (("kcal", k.SUMMARY_KCAL), ("kJ", k.SUMMARY_KJ), ("missing", k.SUMMARY_MISSING))}})
+        answer = {"items": items, "summed": summed_view(items),
+                  **{name: number(handle, k.LIST_SUMMARY, 0, field) for name, field in
+                     (("kcal", k.SUMMARY_KCAL), ("kJ", k.SUMMARY_KJ), ("missing", k.SUMMARY_MISSING))}}
         library.KelvoranAnswerFree(handle)
-    return searches, meal_answers
+        return answer
+
+    def amount_answer(index, amount):
+        handle = call_answer(library.KelvoranAmountFor, index, *units(amount))
+        answer = {"problem": text(handle, k.LIST_ITEMS, 0, k.ITEM_PROBLEM_NAME),
+                  **{name: number(handle, k.LIST_ITEMS, 0, field) for name, field in
+                     (("amount", k.ITEM_AMOUNT), ("volume", k.ITEM_VOLUME), ("kcal", k.ITEM_KCAL), ("kJ", k.ITEM_KJ))}}
+        library.KelvoranAnswerFree(handle)
+        return answer
+
+    meal_answers = [meal_answer(meal) for meal in meals]
+    amount_answers = [amount_answer(index, text_) if kind == "amount" else meal_answer([text_]) if kind == "item" else None
+                      for kind, text_, index in amounts]
+    return searches, meal_answers, amount_answers
 
 
-def python_door(queries, meals, kelvoran):
+def python_door(queries, meals, amounts, kelvoran):
     searches = []
     for query in queries:
         found = kelvoran.search(query)
@@ -155,19 +189,26 @@ def python_door(queries, meals, kelvoran):
                          "unknown": list(found.unknown_words),
                          "words": [[w.typed, w.match, w.read_as] for w in found.words],
                          "corrections": [list(correction) for correction in found.corrections]})
-    meal_answers = []
-    for meal in meals:
+    def meal_answer(meal):
         answer = kelvoran.meal(meal)
         items = [[item.record.index if not item.problem else None, item.problem or "", item.kcal, item.kj,
                   f"{item.converted} ml at {item.density} g/ml" if item.density is not None and item.unit == "g" else
                   f"{item.converted} g at {item.density} g/ml" if item.density is not None else ""]
                  for item in answer.items]
-        meal_answers.append({"items": items, "summed": summed_view(items), "kcal": answer.kcal, "kJ": answer.kj,
-                             "missing": answer.missing})
-    return searches, meal_answers
+        return {"items": items, "summed": summed_view(items), "kcal": answer.kcal, "kJ": answer.kj, "missing": answer.missing}
+
+    def amount_answer(index, amount):
+        item = kelvoran.amount_for(index, amount)
+        return {"problem": item.problem or "", "amount": int(item.amount * 1_000_000) if item.amount else 0,
+                "volume": int(item.unit == "ml"), "kcal": item.kcal, "kJ": item.kj}
+
+    meal_answers = [meal_answer(meal) for meal in meals]
+    amount_answers = [amount_answer(index, text) if kind == "amount" else meal_answer([text]) if kind == "item" else None
+                      for kind, text, index in amounts]
+    return searches, meal_answers, amount_answers
 
 
-def command_door(queries, meals):
+def command_door(queries, meals, amounts):
     command = os.environ["KELVORAN_COMMAND"]
     with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".txt", delete=False) as batch:
         batch.write("".join(f"{q}\n" for q in queries))
@@ -183,14 +224,24 @@ def command_door(queries, meals):
         answer["indices"].append(row["index"])
         answer.setdefault("contains", []).append(int(row["match"] == "contains"))
     searches = [by_query.get(q, {"indices": []}) for q in queries]
-    meal_answers = []
-    for meal in meals:
+    def meal_answer(meal):
         answer = json.loads(subprocess.run([command, "sum", "--json", *meal], capture_output=True, text=True).stdout)
         summed = [[item["index"], item["kcal"], item["kJ"],
                    f"{item['converted']} at {item['density']} g/ml" if item["converted"] else ""] for item in answer["items"]]
         total = answer["total"]
-        meal_answers.append({"summed": summed, "kcal": total["kcal"], "kJ": total["kJ"], "missing": total["missing"]})
-    return searches, meal_answers
+        return {"summed": summed, "kcal": total["kcal"], "kJ": total["kJ"], "missing": total["missing"]}
+
+    def amount_answer(index, amount):
+        # --amount refuses some texts before any record is known (exit status 2): then no energy is given.
+        shown = subprocess.run([command, "get", str(index), "--amount", amount, "--json"], capture_output=True, text=True)
+        if shown.returncode == 2:
+            return {"refused": True}
+        row = json.loads(shown.stdout)
+        return {"refused": False, "kcal": row["amount_kcal"] or 0, "kJ": row["amount_kJ"] or 0}
+
+    meal_answers = [meal_answer(meal) for meal in meals]
+    amount_answers = [amount_answer(index, text) if kind == "amount" else meal_answer([text]) for kind, text, index in amounts]
+    return searches, meal_answers, amount_answers
 
 
 WASM_DOOR = r"""
@@ -198,7 +249,7 @@ import { readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 const { load } = await import(pathToFileURL(process.env.KELVORAN_PACKAGE + '/kelvoran_node.js').href);
 const kelvoran = await load();
-const { queries, meals } = JSON.parse(readFileSync(0, 'utf8'));
+const { queries, meals, amounts } = JSON.parse(readFileSync(0, 'utf8'));
 const searches = queries.map((query) => {
   const found = kelvoran.search(query);
   return {
@@ -210,28 +261,39 @@ const searches = queries.map((query) => {
     corrections: found.corrections.map(({ typed, readAs }) => [typed, readAs]),
   };
 });
-const mealAnswers = meals.map((items) => {
+const mealAnswer = (items) => {
   const meal = kelvoran.sum(items);
   const read = meal.items.map((item) => [item.problem ? null : item.food.index, item.problem ?? '', item.kcal ?? 0, item.kJ ?? 0, item.converted?.note ?? '']);
   return { items: read, summed: read.filter(([, problem]) => !problem).map(([index, , kcal, kJ, note]) => [index, kcal, kJ, note]),
     kcal: meal.total.kcal, kJ: meal.total.kJ, missing: meal.missing };
+};
+const mealAnswers = meals.map(mealAnswer);
+const amountAnswers = amounts.map(([kind, text, index]) => {
+  if (kind === 'item') return mealAnswer([text]);
+  if (kind !== 'amount') return null;
+  const item = kelvoran.amountFor(index, text);
+  return { problem: item.problem ?? '', amount: item.amount?.microUnits ?? 0, volume: item.amount?.volume ? 1 : 0, kcal: item.kcal ?? 0, kJ: item.kJ ?? 0 };
 });
-process.stdout.write(JSON.stringify({ searches, mealAnswers }));
+process.stdout.write(JSON.stringify({ searches, mealAnswers, amountAnswers }));
 """
 
 
-def wasm_door(queries, meals):
-    output = subprocess.run(["node", "--input-type=module", "-e", WASM_DOOR], input=json.dumps({"queries": queries, "meals": meals}),
+def wasm_door(queries, meals, amounts):
+    output = subprocess.run(["node", "--input-type=module", "-e", WASM_DOOR],
+                            input=json.dumps({"queries": queries, "meals": meals, "amounts": amounts}),
                             capture_output=True, text=True, check=True).stdout
     answer = json.loads(output)
-    return answer["searches"], answer["mealAnswers"]
+    return answer["searches"], answer["mealAnswers"], answer["amountAnswers"]
 
 
 def compare(what, reference_door, reference, others):
-    """Field by field against the reference door; a door compares the fields it gives."""
+    """Field by field against the reference door; a door compares the fields it gives, and the cases
+    it answers (None for one it has no way to ask)."""
     differences = []
     for door, answers in others.items():
         for case, (expected, got) in enumerate(zip(reference, answers)):
+            if got is None or (door == "wasm" and expected.get("by_serving")):
+                continue
             for field in got:
                 if field in expected and got[field] != expected[field]:
                     differences.append(f"{what} {case} ({door} against {reference_door}) {field}: {got[field]!r} != {expected[field]!r}")
@@ -248,29 +310,33 @@ def main():
         sys.exit("the C++ door comes first: the others are compared with it")
     import kelvoran  # the Python module, and through it the libraries the C door calls
 
-    queries, meals = cases()
+    queries, meals, amounts = cases()
     answers = {}
     for door in doors:
         if door == "cpp":
-            answers[door] = cpp_door(queries, meals, kelvoran._interface)
+            answers[door] = cpp_door(queries, meals, amounts, kelvoran._interface)
         elif door == "c":
-            answers[door] = c_door(queries, meals, kelvoran)
+            answers[door] = c_door(queries, meals, amounts, kelvoran)
         elif door == "python":
-            answers[door] = python_door(queries, meals, kelvoran)
+            answers[door] = python_door(queries, meals, amounts, kelvoran)
         elif door == "command":
-            answers[door] = command_door(queries, meals)
+            answers[door] = command_door(queries, meals, amounts)
         elif door == "wasm":
-            answers[door] = wasm_door(queries, meals)
+            answers[door] = wasm_door(queries, meals, amounts)
         else:
             sys.exit(f"unknown door {door!r}")
     reference = answers.pop("cpp")
     differences = compare("query", "cpp", reference[0], {d: a[0] for d, a in answers.items()})
     differences += compare("meal", "cpp", reference[1], {d: a[1] for d, a in answers.items()})
+    differences += compare("amount", "cpp", reference[2], {d: a[2] for d, a in answers.items()})
     for difference in differences[:20]:
         print(difference)
     if differences:
         sys.exit(f"{len(differences)} differences between the doors")
-    print(f"{len(queries)} queries and {len(meals)} meals answered alike by {', '.join(doors)}")
+    asked = {door: sum(got is not None and not (door == "wasm" and expected.get("by_serving"))
+                       for expected, got in zip(reference[2], answer[2])) for door, answer in answers.items()}
+    print(f"{len(queries)} queries and {len(meals)} meals answered alike by {', '.join(doors)}; of the {len(amounts)} "
+          f"amounts, items and lines: {', '.join(f'{door} {count}' for door, count in asked.items())}")
 
 
 if __name__ == "__main__":

@@ -6,9 +6,13 @@
 // (any units, lone surrogates too). Writes one line a case: the library's answer as HEX, or for the
 // searches a JSON object {"indices":[...],"contains":[0|1,...] (a ranked row answered only as containing the text),"spans":[[begin,end,...],...],"unknown":"HEX","words":
 // [["HEX",match,"HEX"],...]}, the unknown words each followed by a line feed, each word typed, how it
-// was read and what as, "corrections":[["HEX","HEX"],...]; or, for any kind but get and meal, {"refused":true} for a text the host interface refuses. KIND meal sums the
-// items of HEX, separated by ";", as host/meal.h does: {"items":[[index,"problem",kcal,kJ,"note"],...],
-// "kcal":K,"kJ":J,"missing":M}, a problem named as the interface names it, the note of a conversion.
+// was read and what as, "corrections":[["HEX","HEX"],...]; or, for any kind but get, meal, line and amount, {"refused":true} for a text the host interface refuses. KIND meal sums the
+// items of HEX, separated by ";", as host/meal.h does: {"items":[[index,"problem",kcal,kJ,"note","how"],...],
+// "kcal":K,"kJ":J,"missing":M}, a problem named as the interface names it, the note of a conversion,
+// how the weight was reached (HEX); KIND line the same for HEX read as one line of items. KIND
+// amount reads HEX as an amount for the record at START, as get --amount does:
+// {"problem":"problem","amount":micro-units,"volume":0|1,"kcal":K,"kJ":J,"how":"HEX","refused":B}, B
+// whether --amount refuses the text before any record is known.
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -68,26 +72,51 @@ const char* ProblemName(MealProblem problem) {
     return problem == MealProblem::kNotUtf8 ? "no-food" : kelvoran::host::MealProblemName(problem);
 }
 
-std::string MealAnswer(const RankedSearch& ranked, const WideString& items) {
+// A text in JSON, for the few this helper writes that may hold any character: hex.
+std::string Quoted(std::string_view utf8) { return "\"" + ToHex(Utf8ToUtf16(utf8).value_or(WideString{})) + "\""; }
+
+std::string MealAnswer(const RankedSearch& ranked, const WideString& text, bool one_line) {
     Meal meal(ranked);
+    std::vector<MealItem> items;
+    if (one_line) {
+        items = meal.ReadLine(Utf16ToUtf8(text));
+    } else {
+        for (std::size_t begin = 0; begin <= text.size();) {
+            std::size_t end = text.find(u';', begin);
+            if (end == WideString::npos) end = text.size();
+            items.push_back(meal.Read(Utf16ToUtf8(WideView(text).substr(begin, end - begin))));
+            begin = end + 1;
+        }
+    }
     std::string json = "{\"items\":[";
-    std::size_t begin = 0;
-    for (bool first = true; begin <= items.size(); first = false) {
-        std::size_t end = items.find(u';', begin);
-        if (end == WideString::npos) end = items.size();
-        MealItem item = meal.Read(Utf16ToUtf8(WideView(items).substr(begin, end - begin)));
+    for (MealItem& item : items) {
         meal.Add(item);
         const auto& in_kind = item.in_record_kind;
         const std::string note =
             in_kind.grams_per_litre != 0 ? ConversionNote(in_kind.amount, in_kind.grams_per_litre) : "";
-        json += std::string(first ? "[" : ",[") + std::to_string(item.index) + ",\"" + ProblemName(item.problem) +
-                "\"," + std::to_string(item.summed() ? item.kilocalories.Rounded() : 0) + "," +
-                std::to_string(item.summed() ? item.kilojoules.Rounded() : 0) + ",\"" + note + "\"]";
-        begin = end + 1;
+        json += std::string(json.back() == '[' ? "[" : ",[") + std::to_string(item.index) + ",\"" +
+                ProblemName(item.problem) + "\"," + std::to_string(item.summed() ? item.kilocalories.Rounded() : 0) +
+                "," + std::to_string(item.summed() ? item.kilojoules.Rounded() : 0) + ",\"" + note + "\"," +
+                Quoted(item.how) + "]";
     }
     return json + "],\"kcal\":" + std::to_string(meal.kilocalories().Rounded()) +
            ",\"kJ\":" + std::to_string(meal.kilojoules().Rounded()) +
            ",\"missing\":" + std::to_string(meal.missing_count()) + "}";
+}
+
+std::string AmountAnswer(const ForgivingSearch& search, std::int32_t index, const WideString& text) {
+    MealItem item;
+    if (index >= 0 && index < search.record_count()) {
+        item = AmountOfRecord(Utf16ToUtf8(text), index, search.record(index));
+    } else {
+        item.problem = MealProblem::kNoFood;
+    }
+    return "{\"problem\":\"" + std::string(ProblemName(item.problem)) + "\",\"amount\":" +
+           std::to_string(item.amount.micro_units) + ",\"volume\":" + (item.amount.volume ? "1" : "0") +
+           ",\"kcal\":" + std::to_string(item.summed() ? item.kilocalories.Rounded() : 0) +
+           ",\"kJ\":" + std::to_string(item.summed() ? item.kilojoules.Rounded() : 0) +
+           ",\"how\":" + Quoted(item.how) + ",\"refused\":" +
+           (AmountAloneProblem(Utf16ToUtf8(text)) != MealProblem::kNone ? "true" : "false") + "}";
 }
 
 std::string SearchAnswer(const std::vector<std::int32_t>& indices, const std::vector<std::vector<RecordSpan>>& spans,
@@ -142,8 +171,10 @@ int main() {
         const std::optional<SearchField> field = FieldOf(kind);
         std::vector<std::int32_t> indices;
         std::vector<std::vector<RecordSpan>> spans;
-        if (base == "meal") {
-            std::cout << MealAnswer(ranked, text) << '\n';
+        if (base == "meal" || base == "line") {
+            std::cout << MealAnswer(ranked, text, base == "line") << '\n';
+        } else if (base == "amount") {
+            std::cout << AmountAnswer(search, index, text) << '\n';
         } else if (base == "get") {
             std::cout << ToHex(FoodPicker(index)) << '\n';
         } else if (FindTextProblem(std::u16string_view(text.data(), text.size()))) {

@@ -37,6 +37,9 @@ meal(items)
     A meal's energy: each item an amount and a food as typed ("150g apple
     pie", "330 ml coca cola", "2l 1043"), the energy of each and the total,
     which is the exact sum of the items rounded once. See Meal and MealItem.
+amount_for(index, amount)
+    An amount ("30g", "1 cup", "2 slices") of the record at index as a MealItem,
+    as kelvoran get INDEX --amount AMOUNT reads it.
 categories()
     The food categories in table order.
 
@@ -78,6 +81,7 @@ __all__ = [
     "FOOD_EDITION",
     "Category",
     "Record",
+    "amount_for",
     "categories",
     "Meal",
     "MealItem",
@@ -651,3 +655,24 @@ def meal(items: Iterable[str]) -> Meal:
         kcal, kj, missing = (answer.number(_interface.LIST_SUMMARY, 0, field) for field in (
             _interface.SUMMARY_KCAL, _interface.SUMMARY_KJ, _interface.SUMMARY_MISSING))
     return Meal(answered, kcal, kj, missing)
+
+
+def amount_for(index: int, amount: str) -> MealItem:
+    """An amount of the record at index, as kelvoran get INDEX --amount AMOUNT reads it.
+
+    A serving the record has ("2 slices", "1 medium"), an amount of its portion's kind, or
+    one of the other kind at the food's density; the item's problem says why there is no
+    energy otherwise ("no-serving", "no-density", "ambiguous-number", ...).
+
+    Raises IndexError for an index get() refuses, TypeError if index is not an integer or
+    amount not a str, ValueError for an amount holding a NUL character or a lone surrogate.
+    """
+    if not isinstance(amount, str):
+        raise TypeError(f"amount must be a str, not {type(amount).__name__}")
+    record = operator.index(index)
+    if not 0 <= record < FOOD_COUNT:  # as get() refuses it; -1 would ask for the amount alone
+        raise IndexError(f"food index {record} is out of range (0 to {FOOD_COUNT - 1})")
+    units, length = _units(amount, "amount")
+    with _Answer(lambda text, text_length, out: _search_library.KelvoranAmountFor(record, text, text_length, out),
+                 units, length, what="amount") as answer:
+        return _meal_item(amount, answer, 0)

@@ -322,6 +322,18 @@ class MealTest(unittest.TestCase):
         self.assertEqual(([], 0, 0, 0), tuple(kelvoran.meal([])))
         self.assertEqual(kelvoran.meal(["1l 1043", "150g 827"]), kelvoran.meal(t for t in ["1l 1043", "150g 827"]))
 
+    def test_amount_for_a_record(self):
+        # The shared table's amounts run through every door in tests/doors.py; here the module's own refusals.
+        syrup = kelvoran.amount_for(1866, "30g")
+        self.assertEqual((78, decimal.Decimal("22.556391"), kelvoran.get(1866)), (syrup.kcal, syrup.converted, syrup.record))
+        self.assertEqual("no-serving", kelvoran.amount_for(827, "1 medium").problem)
+        for index, error in ((-1, IndexError), (kelvoran.FOOD_COUNT, IndexError), (1.5, TypeError)):
+            with self.subTest(index=index):
+                self.assertRaises(error, kelvoran.amount_for, index, "30g")
+        self.assertRaises(TypeError, kelvoran.amount_for, 1, b"30g")
+        with self.assertRaisesRegex(ValueError, "amount holds a lone surrogate at character 2"):
+            kelvoran.amount_for(1, "3\ud800")
+
 
 def round_half_up(value):
     return int(value.to_integral_value(rounding=decimal.ROUND_HALF_UP))
