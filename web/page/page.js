@@ -852,8 +852,10 @@ function takeInPlates() {
   history.replaceState(null, '', `${location.pathname}${search ? `?${search}` : ''}${location.hash}`);
 }
 
-// The unit of a record's portion, for an amount typed as a bare number: g or ml.
-const portionUnit = (food) => food.portion.replace(/^\d+/, '');
+// A record's portion as an amount, read and written by the module ("100 g"), and its unit, for an
+// amount typed as a bare number: g or ml.
+const portionAmount = (food) => kelvoran.amount(food.portion);
+const portionUnit = (food) => (portionAmount(food).volume ? 'ml' : 'g');
 
 // What sum() takes for an item: the typed amount read as the search's box reads it, with the
 // record's own unit for a bare number.
@@ -1081,7 +1083,7 @@ function amountInput(itemId) {
 function addToPlate(food) {
   const box = amount();
   const fits = box?.measure && kelvoran.amountFor(food.index, box.text).problem === null;
-  const item = { id: newId(), index: food.index, amount: fits ? box.text : `${food.portion.match(/^\d+/)[0]} ${portionUnit(food)}` };
+  const item = { id: newId(), index: food.index, amount: fits ? box.text : portionAmount(food).text };
   let meal = meals.find((candidate) => candidate.id === targetMealId);
   if (!meal) {
     meal = diary.addMeal(shownDay, mealNameAt(new Date()));
