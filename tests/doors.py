@@ -191,9 +191,7 @@ def python_door(queries, meals, amounts, kelvoran):
                          "corrections": [list(correction) for correction in found.corrections]})
     def meal_answer(meal):
         answer = kelvoran.meal(meal)
-        items = [[item.record.index if not item.problem else None, item.problem or "", item.kcal, item.kj,
-                  f"{item.converted} ml at {item.density} g/ml" if item.density is not None and item.unit == "g" else
-                  f"{item.converted} g at {item.density} g/ml" if item.density is not None else ""]
+        items = [[item.record.index if not item.problem else None, item.problem or "", item.kcal, item.kj, item.note]
                  for item in answer.items]
         return {"items": items, "summed": summed_view(items), "kcal": answer.kcal, "kJ": answer.kj, "missing": answer.missing}
 

@@ -538,14 +538,16 @@ class MealItem(NamedTuple):
     text         the item as given, e.g. "150g apple pie"
     record       the Record the food named (by index or as the ranked search's first answer);
                  None when none was found
-    problem      None when the item is summed, else "no-amount", "amount-out-of-range",
-                 "no-food" or "no-density"
+    problem      None when the item is summed, else the problem's name as every door names it:
+                 "no-amount", "amount-out-of-range", "no-food", "no-density", "no-serving",
+                 "not-a-food", "ambiguous-number", ...
     message      what keeps the item out of the total, naming what was typed; "" when summed
     amount       the amount as typed, a Decimal in unit; None when no amount was read
     unit         "g" or "ml", the amount's unit; None with amount
     converted    the amount in the unit of the record's portion when a density converted it
                  (in millilitres for grams, or the reverse), else None
     density      the density that converted it, in g/ml, else None
+    note         the conversion as kelvoran sum writes it ("22.556391 ml at 1.33 g/ml"), else ""
     kcal, kj     the energy, rounded half up (0 when not summed)
     kcal_exact, kj_exact  the energy exactly, as Decimals
     """
@@ -562,6 +564,7 @@ class MealItem(NamedTuple):
     kj: int
     kcal_exact: decimal.Decimal
     kj_exact: decimal.Decimal
+    note: str = ""
 
 
 class Meal(NamedTuple):
@@ -618,7 +621,8 @@ def _meal_item(text: str, answer: _Answer, item: int) -> MealItem:
         density=_decimal(grams_per_litre // 1000, grams_per_litre % 1000, 3) if converted else None,
         kcal=kcal, kj=kj,
         kcal_exact=_decimal(exact[0], exact[1], 8),
-        kj_exact=_decimal(exact[2], exact[3], 8))
+        kj_exact=_decimal(exact[2], exact[3], 8),
+        note=answer.text(_interface.LIST_ITEMS, item, _interface.ITEM_CONVERTED_NOTE))
 
 
 def meal(items: Iterable[str]) -> Meal:

@@ -310,8 +310,9 @@ class MealTest(unittest.TestCase):
         pie, pineapple, syrup, juice = kelvoran.meal(["150g apple pie", "50g 6", "30g maple syrup", "2l 1043"]).items
         self.assertEqual((decimal.Decimal("355.5"), 356), (pie.kcal_exact, pie.kcal))
         self.assertEqual((decimal.Decimal("26.5"), 27), (pineapple.kcal_exact, pineapple.kcal))
-        self.assertEqual((decimal.Decimal(30), "g", decimal.Decimal("22.556391"), decimal.Decimal("1.33")),
-                         (syrup.amount, syrup.unit, syrup.converted, syrup.density))
+        self.assertEqual((decimal.Decimal(30), "g", decimal.Decimal("22.556391"), decimal.Decimal("1.33"), "22.556391 ml at 1.33 g/ml"),
+                         (syrup.amount, syrup.unit, syrup.converted, syrup.density, syrup.note))
+        self.assertEqual("", pie.note)
         self.assertEqual((decimal.Decimal(2000), "ml", None, None), (juice.amount, juice.unit, juice.converted, juice.density))
         self.assertEqual(kelvoran.get(1043), juice.record)
         no_density = kelvoran.meal(["100ml apple pie"]).items[0]
