@@ -21,9 +21,10 @@ get(index)
 search(text, limit=None)
     The records a person typing text most likely means, best first, as the
     kelvoran command's find ranks them: words in any order, plurals, joined
-    or split words and typos are forgiven. The answer is a list with two
-    more attributes: unknown_words, the words of text that no record holds
-    in any form, and total, the number of matches before limit.
+    or split words and typos are forgiven. The answer is a list of records
+    with the notes of the query, once: unknown_words (the words of text that
+    no record holds in any form), words, corrections, contains_only and
+    total (the number of matches before limit); see SearchResult.
 find(text, start=0)
     The first record at or after start that contains text anywhere (category,
     food, portion or figures), letter case ignored; None if there is none.
