@@ -2,9 +2,9 @@
 """Every door answers the shared tables alike: the C++ (web/test/native_answers.cpp), the host
 interface called as C (ctypes, call by call), the Python module, the kelvoran command and, with
 --doors ...,wasm, the WebAssembly module through the npm package in node. Each door answers every
-query of tests/data/search_queries.tsv and everyday_queries.tsv (the ranked search over whole records)
-every meal of tests/data/meals.tsv and every row of tests/data/amounts.tsv (an amount for a record as
-get --amount reads it, an item, a line of items); their answers are compared field by field (the rows in
+query of tests/data/search_queries.tsv, everyday_queries.tsv and search_rules.tsv (the ranked search
+over whole records), every meal of tests/data/meals.tsv and every row of tests/data/amounts.tsv (an
+amount for a record as get --amount reads it, an item, a line of items); their answers are compared field by field (the rows in
 order, whether each only contains the text, each row's spans, the unknown words, how each word was read,
 the corrections; each meal item's record or problem, energy and conversion, the total; each amount's
 problem, size and energy), for every field a door gives, against the C++'s. A line of several items is
@@ -39,6 +39,7 @@ def cases():
     queries = []
     for name in ("search_queries.tsv", "everyday_queries.tsv"):
         queries += [row[1] for row in rows(name)]
+    queries += [row[1] for row in rows("search_rules.tsv")[1:]]  # past its header
     meals = [row[0].split(";") for row in rows("meals.tsv")]
     amounts = [(row[0], row[1], int(row[2]) if row[0] == "amount" else None) for row in rows("amounts.tsv")]
     return list(dict.fromkeys(queries)), meals, amounts
