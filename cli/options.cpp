@@ -13,6 +13,7 @@
 #include "cli/messages.h"
 #include "cli/reference.h"
 #include "cli/run_status.h"
+#include "food_data/food_facts.h"
 #include "host/meal.h"
 #include "host/text_validation.h"
 
@@ -194,7 +195,10 @@ bool RanksAnswers(const Options& options) {
 
 namespace {
 
-const std::string kVersion = "kelvoran " KELVORAN_VERSION "\n";
+// The list's edition beside the program's version: a host that keeps indices stores both. One line,
+// the version its second word, for scripts that read it.
+const std::string kVersion =
+    "kelvoran " KELVORAN_VERSION " (food list edition " + std::to_string(kelvoran::kFoodEdition) + ")\n";
 
 // The checks that concern options and operands together, once all are read.
 void CheckCommand(Options& options, bool operands_literal) {

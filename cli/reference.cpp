@@ -112,7 +112,7 @@ constexpr OptionDoc kOptions[] = {
      "highlight the matched text in the table: auto (the\ndefault: when standard output is a terminal, NO_COLOR\n"
      "is unset or empty and TERM is not dumb), always, never"},
     {"-h,--help", "", kEvery, "this help"},
-    {"--version", "", kEvery, "the version"},
+    {"--version", "", kEvery, "the version, and the food list's edition"},
 };
 
 }  // namespace

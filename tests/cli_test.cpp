@@ -257,7 +257,7 @@ TEST(KelvoranCommand, PrintsRecordsInEachForm) {
          "\"corrections\":[[\"scallion\",\"scallops\"]]}\n"},
         {{"filter", "cod liver;oil;", "--first", "--raw", "--from", "1751"},
          "1751-Oils&Fats,Cod Liver Oil,100ml,1000 cal,4200 kJ\n"},
-        {{"--version"}, "kelvoran 1.0.0.1\n"},
+        {{"--version"}, "kelvoran 1.0.0.1 (food list edition " + std::to_string(kelvoran::kFoodEdition) + ")\n"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = RunKelvoran(c.arguments);
@@ -1323,6 +1323,30 @@ TEST(KelvoranCommand, LongLinesAnswerAsTheirSearchesReadThem) {
     const Outcome sum = RunInvocation(Invocation({"sum", "-", "--tsv"}, "100g apple" + spaces + "\n"));
     EXPECT_EQ(sum.status, 2);
     EXPECT_EQ(sum.err, "kelvoran: line 1: the item is longer than 65536 bytes, which no amount and food need\n");
+}
+
+TEST(KelvoranCommand, ASummedBatchKeepsItsColumnsForAnyFigures) {
+    // Items as they come cannot be measured first: the columns hold the largest position and energy
+    // there can be, so the largest amounts and their total stay under their headings.
+    std::string lines;
+    for (int i = 0; i < 30; ++i) lines += i % 2 ? "1000000 kg 6\n" : "1 g apple\n";
+    const Outcome got = ::Run(Invocation({"sum", "-"}, lines));
+    ASSERT_EQ(got.status, 0) << got.err;
+    std::vector<std::string> rows;
+    std::istringstream in(got.out);
+    for (std::string row; std::getline(in, row);) rows.push_back(row);
+    ASSERT_EQ(rows.size(), 32u);
+    for (const std::string heading : {"item", "kcal", "kJ"}) {
+        const std::size_t end = rows[0].find(" " + heading + " ") + heading.size() + 1;  // right-aligned
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            const std::string& row = rows[r];
+            if (r + 1 == rows.size() && heading == "item") continue;  // the total has no position
+            ASSERT_GE(row.size(), end) << row;
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(row[end - 1])) && (row.size() == end || row[end] == ' '))
+                << heading << " in row " << r << ":\n" << rows[0] << "\n" << row;
+        }
+    }
+    EXPECT_NE(rows.back().find(" 7950000008 "), std::string::npos) << rows.back();
 }
 
 TEST(KelvoranCommand, EveryCommandHoldsItsLinesToTheOneRuleForText) {
