@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The host interface's registry (kelvoran_search.names) and what is made from it.
 
-    kelvoran_search_names.py check HEADER MAP     the header and the version script say what the registry says
+    kelvoran_search_names.py check HEADER MAP [TYPES]
+                                                  the header, the version script and the npm package's
+                                                  types (kelvoran.d.ts) say what the registry says
     kelvoran_search_names.py python OUT           the Python module's table (constants, ctypes signatures)
     kelvoran_search_names.py javascript OUT       the npm package's constants, as an ES module
     kelvoran_search_names.py exports              the functions, ";"-separated, for the WebAssembly link
@@ -43,7 +45,11 @@ def read(path=REGISTRY):
     return functions, constants
 
 
-def check(header_path, map_path):
+# The npm package's types name these kinds of constant by their names, as string unions.
+TYPE_UNIONS = {"WordMatch": "match", "MealProblem": "problem"}
+
+
+def check(header_path, map_path, types_path=None):
     functions, constants = read()
     header = open(header_path, encoding="utf-8").read()
     problems = []
@@ -67,6 +73,15 @@ def check(header_path, map_path):
     exported = set(re.findall(r"\b(Kelvoran\w+);", version_script))
     if exported != {f["name"] for f in functions}:
         problems.append(f"{map_path} exports {sorted(exported)}, the registry lists {sorted(f['name'] for f in functions)}")
+    if types_path:
+        types = re.sub(r"//[^\n]*", "", open(types_path, encoding="utf-8").read())
+        for union, kind in TYPE_UNIONS.items():
+            found = re.search(rf"export type {union} =([^;]*);", types)
+            named = re.findall(r"'([^']*)'", found.group(1)) if found else []
+            # The problem "none" is no problem: the types say null.
+            listed = [c["detail"] for c in constants if c["kind"] == kind and not (kind == "problem" and c["value"] == 0)]
+            if named != listed:
+                problems.append(f"{types_path}: {union} is {named}, the registry's names are {listed}")
     if problems:
         sys.exit("\n".join(problems))
     print(f"{len(functions)} functions and {len(constants)} constants agree")
@@ -101,8 +116,8 @@ def javascript(out):
 
 
 def main(argv):
-    if len(argv) == 4 and argv[1] == "check":
-        check(argv[2], argv[3])
+    if len(argv) in (4, 5) and argv[1] == "check":
+        check(*argv[2:])
     elif len(argv) == 3 and argv[1] == "python":
         python(argv[2])
     elif len(argv) == 3 and argv[1] == "javascript":

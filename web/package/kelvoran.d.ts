@@ -110,7 +110,13 @@ export type MealProblem =
   | 'amount-out-of-range' // shaped as an amount, but 0, above 1000000 kg or l, or with more than six decimals
   | 'no-food'             // no food given, no record at the index, or nothing the search finds
   | 'no-density'          // a mass of a food given per 100 ml (or a volume of one per 100 g) with no density known
-  | 'total-too-large';    // the meal's total would pass 64 bits
+  | 'total-too-large'     // the meal's total would pass 64 bits
+  | 'not-a-number'        // "1e308g", "0x10g", "NaN g": a number in a form not read
+  | 'ambiguous-number'    // "1,500 g": 1500 g or 1.5 g
+  | 'unit-alone'          // a unit with no count before it
+  | 'two-amounts'         // two amounts in one item: "200g 300g apple"
+  | 'no-serving'          // a serving, volume or count the record has no figure for
+  | 'not-a-food';         // the food's words did not all match: a typo, an unknown word
 
 /** One item of a meal as sum() read it, or an amount as amountFor() read it. */
 export interface MealItemResult {
