@@ -114,6 +114,8 @@ PlainFoods::PlainFoods(const SearchIndexData& data) : roles_(data.words.size(), 
                     role = last ? Role::kHead : Role::kNone;
                 } else if (Among(kVariantCategoryWords, text(w))) {
                     role = Role::kVariant;
+                } else if (last) {
+                    role = Role::kCategoryHead;
                 }
             } else if (w == head || ((flavour || kind) && in_category(record, w))) {
                 role = Role::kHead;
@@ -153,6 +155,9 @@ void PlainFoods::ScoreFood(const SearchIndexData& data, std::int32_t record, std
         switch (RoleOf(w)) {
             case Role::kHead:
                 if (named.test(w - words_of.first_word)) score.head_named = 1;
+                break;
+            case Role::kCategoryHead:
+                if (named.test(w - words_of.first_word)) score.category_named = 1;
                 break;
             case Role::kVariant:
                 score.variants += asked ? 0 : 1;

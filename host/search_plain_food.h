@@ -8,7 +8,8 @@
 // Zero" is a coke). In a category whose records are flavours of one food (Yogurt, CreamCheese,
 // IceCream, Juices, Soups, Pizza, VegetableOils) the head is that food and the whole name qualifies
 // it: the yogurt "Banana" is a yogurt. In a category whose records are kinds of one food (Beer, Wine,
-// Cheese, Sausage, ...) the category's word names the food too: a Lager is a beer. The words besides
+// Cheese, Sausage, ...) the category's word names the food too: a Lager is a beer; in any other, a
+// word naming what the category holds (its last word: "Cereals") ranks the record next. The words besides
 // the head qualify it, worst first: a variant, then a word that is itself a food elsewhere ("Banana
 // Bread", "Chocolate Milk"), then any other ("Steam Beer"); words of the regular form (whole, plain,
 // original, ...) and colours beside the head (Red Wine, White Bread) qualify nothing, a flavour's
@@ -36,7 +37,8 @@ class PlainFoods {
                    Score& score) const;
 
     // What a record word is to the record's food.
-    enum class Role : std::uint8_t { kNone, kHead, kVariant, kFoodQualifier, kQualifier };
+    // kCategoryHead: the last word of any other category, what its records are ("Cereals").
+    enum class Role : std::uint8_t { kNone, kHead, kVariant, kFoodQualifier, kQualifier, kCategoryHead };
     Role RoleOf(std::uint32_t word) const { return static_cast<Role>(roles_[word]); }
 
   private:

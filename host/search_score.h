@@ -68,6 +68,7 @@ struct Score {
     // The plain food first (host/search_plain_food.h): whether a search word names the record's
     // food, and the words qualifying it that the search did not ask for, by their kind.
     std::uint32_t head_named = 0;
+    std::uint32_t category_named = 0;  // a search word names what the record's category holds
     std::uint32_t variants = 0;
     std::uint32_t food_qualifiers = 0;
     std::uint32_t qualifiers = 0;
