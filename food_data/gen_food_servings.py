@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the C++ servings of the records from servings.tsv, after check_servings.py's rules.
+"""Writes the C++ servings of the records from servings.tsv, after check_servings.py's rules, and
+the same as a text that a build without them (the WebAssembly module) loads when its host needs them.
 
-    gen_food_servings.py SERVINGS_CPP
+    gen_food_servings.py SERVINGS_CPP [SERVINGS_TEXT]
 """
 
 import sys
@@ -47,8 +48,17 @@ def servings_source(servings, food_count):
     return "\n".join(lines)
 
 
+def servings_text(servings, food_count):
+    """One line a serving: index, serving, amount in millionths, g or ml, source (host/servings_loaded.cpp)."""
+    lines = [f"# The servings of {food_count} records, generated from food_data/servings.tsv: index, serving, "
+             "amount in millionths, g or ml, source."]
+    for s in servings:
+        lines.append(f"{s.index}\t{s.serving}\t{s.micro_amount}\t{s.unit}\t{s.source}")
+    return "\n".join(lines) + "\n"
+
+
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
     try:
         servings = check_servings.load()
@@ -59,6 +69,9 @@ def main():
         sys.exit(f"gen_food_servings.py: {error}")
     with open(sys.argv[1], "w", encoding="ascii", newline="\n") as out:
         out.write(servings_source(servings, food_count))
+    if len(sys.argv) == 3:
+        with open(sys.argv[2], "w", encoding="ascii", newline="\n") as out:
+            out.write(servings_text(servings, food_count))
 
 
 if __name__ == "__main__":

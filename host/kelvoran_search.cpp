@@ -18,6 +18,7 @@
 #include "host/ranked_search.h"
 #include "host/query_terms.h"
 #include "host/search_notes.h"
+#include "host/serving.h"
 #include "host/text_validation.h"
 #include "host/utf.h"
 
@@ -59,6 +60,13 @@ struct Item {
     WideString amount_typed, food_typed, message;
 };
 
+struct Serving {
+    WideString name, amount_text, source;
+    std::uint64_t micro_amount = 0;
+    bool volume = false;
+    std::int64_t kilocalories = 0, kilojoules = 0;
+};
+
 struct Category {
     WideString label;
     std::int32_t first, last, gram_portions, millilitre_portions;
@@ -77,6 +85,8 @@ struct KelvoranAnswer {
     std::optional<kelvoran::host::Meal> meal;
     std::vector<Item> items;
     std::vector<Category> categories;
+    std::vector<Serving> servings;
+    bool meal_lines = false;
 };
 
 namespace {
@@ -337,6 +347,17 @@ std::optional<Value> ItemField(const Item& item, std::int32_t field) {
         case KELVORAN_ITEM_DENSITY_TEXT:
             return converted.grams_per_litre != 0 ? Utf16Of(kelvoran::host::DensityText(converted.grams_per_litre))
                                                   : WideString{};
+        case KELVORAN_ITEM_SERVING:
+            return Utf16Of(read.serving);
+        case KELVORAN_ITEM_HOW:
+            return Utf16Of(read.how);
+        case KELVORAN_ITEM_GUESSED:
+            return number(read.guessed ? 1 : 0);
+        case KELVORAN_ITEM_CANDIDATES: {
+            std::vector<std::int32_t> indices;
+            for (const auto& candidate : read.candidates) indices.push_back(candidate.index);
+            return indices;
+        }
         case KELVORAN_ITEM_CONVERTED_NOTE:
             return converted.grams_per_litre != 0
                        ? Utf16Of(kelvoran::host::ConversionNote(converted.amount, converted.grams_per_litre))
@@ -363,6 +384,27 @@ std::optional<Value> CategoryField(const Category& category, std::int32_t field)
     }
 }
 
+std::optional<Value> ServingField(const Serving& serving, std::int32_t field) {
+    switch (field) {
+        case KELVORAN_SERVING_NAME:
+            return serving.name;
+        case KELVORAN_SERVING_AMOUNT:
+            return static_cast<std::int64_t>(serving.micro_amount);
+        case KELVORAN_SERVING_VOLUME:
+            return std::int64_t{serving.volume ? 1 : 0};
+        case KELVORAN_SERVING_AMOUNT_TEXT:
+            return serving.amount_text;
+        case KELVORAN_SERVING_SOURCE:
+            return serving.source;
+        case KELVORAN_SERVING_KCAL:
+            return serving.kilocalories;
+        case KELVORAN_SERVING_KJ:
+            return serving.kilojoules;
+        default:
+            return std::nullopt;
+    }
+}
+
 std::int32_t CountOf(const KelvoranAnswer& answer, std::int32_t list) {
     switch (list) {
         case KELVORAN_LIST_SUMMARY:
@@ -381,6 +423,8 @@ std::int32_t CountOf(const KelvoranAnswer& answer, std::int32_t list) {
             return static_cast<std::int32_t>(answer.corrections.size());
         case KELVORAN_LIST_TERMS:
             return static_cast<std::int32_t>(answer.terms.size());
+        case KELVORAN_LIST_SERVINGS:
+            return static_cast<std::int32_t>(answer.servings.size());
         default:
             return 0;
     }
@@ -420,6 +464,9 @@ std::variant<Value, std::int32_t> FieldValue(const KelvoranAnswer* answer, std::
             break;
         case KELVORAN_LIST_CATEGORIES:
             value = CategoryField(answer->categories[at], field);
+            break;
+        case KELVORAN_LIST_SERVINGS:
+            value = ServingField(answer->servings[at], field);
             break;
         default:
             break;
@@ -602,13 +649,48 @@ std::int32_t KelvoranAmountFor(std::int32_t index, const KelvoranWideChar* amoun
     });
 }
 
-std::int32_t KelvoranMealNew(KelvoranAnswer** meal) {
+std::int32_t KelvoranMealNew(KelvoranAnswer** meal) { return KelvoranMealStart(0, meal); }
+
+std::int32_t KelvoranMealStart(std::int32_t flags, KelvoranAnswer** meal) {
     if (meal == nullptr) return KELVORAN_ERROR_ARGUMENT;
-    return Answer(meal, [](KelvoranAnswer& out) {
+    if ((flags & ~(KELVORAN_MEAL_BEST_MATCH | KELVORAN_MEAL_LINES)) != 0) return KELVORAN_ERROR_FIELD;
+    return Answer(meal, [flags](KelvoranAnswer& out) {
         out.meal_answer = true;
-        out.meal.emplace(Search());
+        out.meal_lines = (flags & KELVORAN_MEAL_LINES) != 0;
+        out.meal.emplace(Search(), kelvoran::host::MealOptions{.take_best_match = (flags & KELVORAN_MEAL_BEST_MATCH) != 0});
         return 0;
     });
+}
+
+std::int32_t KelvoranServings(std::int32_t index, KelvoranAnswer** answer) {
+    if (answer == nullptr) return KELVORAN_ERROR_ARGUMENT;
+    const WideView record = Search().forgiving().record(index);
+    const auto fields = kelvoran::host::SplitFoodRecord(record);
+    if (!fields) return KELVORAN_ERROR_RANGE;
+    return Answer(answer, [&](KelvoranAnswer& out) {
+        for (const kelvoran::FoodServing& serving : kelvoran::ServingsOf(index)) {
+            const kelvoran::host::FoodAmount amount{serving.micro_amount, serving.volume};
+            out.servings.push_back({Utf16Of(serving.serving), Utf16Of(kelvoran::host::ServingAmountText(serving)),
+                                    Utf16Of(serving.source), serving.micro_amount, serving.volume,
+                                    static_cast<std::int64_t>(kelvoran::host::ExactEnergyOf(
+                                        amount, static_cast<std::uint32_t>(fields->kilocalories)).Rounded()),
+                                    static_cast<std::int64_t>(kelvoran::host::ExactEnergyOf(
+                                        amount, static_cast<std::uint32_t>(fields->kilojoules)).Rounded())});
+        }
+        return static_cast<std::int32_t>(out.servings.size());
+    });
+}
+
+std::int32_t KelvoranServingsLoad(const KelvoranWideChar* table, std::int32_t length) {
+    const std::int32_t records = Search().forgiving().record_count();
+    if (table == nullptr && length == 0) return kelvoran::host::RecordsWithServings(records);
+    std::optional<WideView> checked;
+    if (const std::int32_t refused = Refusal(table, length, checked)) return refused;
+    if (!kelvoran::host::ServingsCompiledIn() &&
+        !kelvoran::host::LoadServings(kelvoran::host::Utf16ToUtf8(*checked), records)) {
+        return KELVORAN_ERROR_NOT_SERVINGS;
+    }
+    return kelvoran::host::RecordsWithServings(records);
 }
 
 std::int32_t KelvoranMealAdd(KelvoranAnswer* meal, const KelvoranWideChar* text, std::int32_t length,
@@ -619,6 +701,15 @@ std::int32_t KelvoranMealAdd(KelvoranAnswer* meal, const KelvoranWideChar* text,
     if (const std::int32_t refused = Refusal(text, length, checked)) return refused;
     const WideView item = *checked;
     kelvoran::host::MealItem read;
+    if (amount_units < 0 && meal->meal_lines) {
+        std::int32_t first_problem = 0;
+        for (kelvoran::host::MealItem& part : meal->meal->ReadLine(kelvoran::host::Utf16ToUtf8(item))) {
+            meal->meal->Add(part);
+            meal->items.push_back(ItemOf(std::move(part)));
+            if (first_problem == 0) first_problem = ProblemCode(meal->items.back().read.problem);
+        }
+        return first_problem;
+    }
     if (amount_units < 0) {
         read = meal->meal->Read(kelvoran::host::Utf16ToUtf8(item));
     } else {

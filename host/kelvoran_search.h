@@ -53,6 +53,7 @@ extern "C" {
 #define KELVORAN_ERROR_NOT_RECORD (-6)    /* a text that is no record */
 #define KELVORAN_ERROR_NOT_MEAL (-7)      /* KelvoranMealAdd on an answer that is no meal */
 #define KELVORAN_ERROR_MEMORY (-8)        /* no memory for a new answer */
+#define KELVORAN_ERROR_NOT_SERVINGS (-9)  /* KelvoranServingsLoad given a text that is no servings table */
 
 /* Where a search looks: a record's food name and category words (and then the whole record for
  * the text as it stands), its name, or its category. */
@@ -63,6 +64,13 @@ extern "C" {
 /* A search's flags. KELVORAN_COUNT_TOTAL: count every match (KELVORAN_SUMMARY_TOTAL); without it
  * the search may stop once its rows are certain, and the total is -1. */
 #define KELVORAN_COUNT_TOTAL 1
+
+/* A meal's flags (KelvoranMealStart). KELVORAN_MEAL_BEST_MATCH: sum the search's best answer for a food
+ * whose words did not all match, marking the item GUESSED (else it is not summed: not-a-food).
+ * KELVORAN_MEAL_LINES: a text given whole to KelvoranMealAdd may hold several items, joined by commas,
+ * "and" or "with" (docs/amounts.md), each one an item of the meal. */
+#define KELVORAN_MEAL_BEST_MATCH 1
+#define KELVORAN_MEAL_LINES 2
 
 /* How KelvoranSearchTerms reads ";" in a query: the one grammar of terms, with each door's policy
  * for text after the last ";" (docs/hosts.md says which door takes which). */
@@ -79,6 +87,7 @@ extern "C" {
 #define KELVORAN_LIST_CATEGORIES 6    /* the categories in table order */
 #define KELVORAN_LIST_CORRECTIONS 7   /* what to tell of the words: typos, other names (host/search_notes.h) */
 #define KELVORAN_LIST_TERMS 8         /* the terms of a query, in the order given */
+#define KELVORAN_LIST_SERVINGS 9      /* a record's servings, in its order */
 
 /* Fields. Each number means one thing in every list that has it. */
 #define KELVORAN_SUMMARY_TOTAL 10        /* number: every match of a search, -1 when not counted */
@@ -117,12 +126,23 @@ extern "C" {
 #define KELVORAN_ITEM_RECORD_AMOUNT_TEXT 60      /* text: in the record's kind, "22.556391 ml" */
 #define KELVORAN_ITEM_DENSITY_TEXT 61            /* text: "1.33 g/ml", empty when no density converted it */
 #define KELVORAN_ITEM_CONVERTED_NOTE 62          /* text: "22.556391 ml at 1.33 g/ml", empty as above */
+#define KELVORAN_ITEM_SERVING 63                 /* text: the serving or unit it took ("slice", "US cup"), empty for g, ml */
+#define KELVORAN_ITEM_HOW 64                     /* text: how the amount was reached, "2 x slice of 28 g (SR24 18069 slice)" */
+#define KELVORAN_ITEM_GUESSED 65                 /* number: 1 when the food's words did not all match, taken as asked */
+#define KELVORAN_ITEM_CANDIDATES 66              /* ints: for not-a-food, the best matches' records, best first */
 #define KELVORAN_CATEGORY_LABEL 70               /* text: as records begin with it */
 #define KELVORAN_CATEGORY_FIRST 71               /* number: its first record */
 #define KELVORAN_CATEGORY_LAST 72                /* number: its last record */
 #define KELVORAN_CATEGORY_GRAM_PORTIONS 73       /* number: its records given per 100 g */
 #define KELVORAN_CATEGORY_MILLILITRE_PORTIONS 74 /* number: per 100 ml */
 #define KELVORAN_TERM_TEXT 80            /* text: a term as read (in TERMS) */
+#define KELVORAN_SERVING_NAME 90                 /* text: the words that follow a count, "slice", "cup sliced" */
+#define KELVORAN_SERVING_AMOUNT 91               /* number: one serving, in millionths of g, or of ml for a volume */
+#define KELVORAN_SERVING_VOLUME 92               /* number: 1 when it is a volume (the record is per 100 ml) */
+#define KELVORAN_SERVING_AMOUNT_TEXT 93          /* text: "118 g", "330 ml" */
+#define KELVORAN_SERVING_SOURCE 94               /* text: where the figure comes from, "SR24 09040 ...", "pack: can of 330 ml" */
+#define KELVORAN_SERVING_KCAL 95                 /* number: one serving's energy, rounded half up */
+#define KELVORAN_SERVING_KJ 96                   /* number */
 
 /* How a word of a ranked search was read (KELVORAN_WORD_MATCH). */
 #define KELVORAN_MATCH_AS_TYPED 0   /* a record word as typed, or the beginning of one */
@@ -224,10 +244,26 @@ KELVORAN_API int32_t KelvoranAmountFor(int32_t index, const KelvoranWideChar* am
 /* A new meal, empty: an answer whose ITEMS grow with KelvoranMealAdd and whose SUMMARY is the total. */
 KELVORAN_API int32_t KelvoranMealNew(KelvoranAnswer** meal);
 
+/* The same, read by flags (KELVORAN_MEAL_); KELVORAN_ERROR_FIELD for an unknown flag. */
+KELVORAN_API int32_t KelvoranMealStart(int32_t flags, KelvoranAnswer** meal);
+
+/* The servings of record index (food_data/servings.tsv: a slice, a cup, a can ...), in an answer of
+ * KELVORAN_LIST_SERVINGS. Answers their number (0 for a record without any), KELVORAN_ERROR_RANGE
+ * for an index with no record. */
+KELVORAN_API int32_t KelvoranServings(int32_t index, KelvoranAnswer** answer);
+
+/* A library built without its servings (the WebAssembly module, to keep a page's first visit small)
+ * reads them from table, the text of kelvoran_servings.tsv that comes with it; until then no record has
+ * servings and meals take units of fixed size only. A library built with them does not read table.
+ * A null table with length 0 reads nothing. Answers the number of records with servings, or
+ * KELVORAN_ERROR_NOT_SERVINGS for a text that is no such table (the servings before it stay). */
+KELVORAN_API int32_t KelvoranServingsLoad(const KelvoranWideChar* table, int32_t length);
+
 /* Reads an item and counts it in meal. With amount_units below 0, text is the item as typed
  * ("150g apple pie", "apple pie 150g", "2l 1043"); else its first amount_units units are the amount
  * and the rest the food (an index or a text). A food given as text takes the ranked search's first
- * answer. Answers the item's KELVORAN_PROBLEM_ code. */
+ * answer; under KELVORAN_MEAL_LINES a text given whole may hold several items. Answers the
+ * KELVORAN_PROBLEM_ code of the first item not summed, or 0. */
 KELVORAN_API int32_t KelvoranMealAdd(KelvoranAnswer* meal, const KelvoranWideChar* text, int32_t length,
                                      int32_t amount_units);
 

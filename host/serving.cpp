@@ -1,6 +1,7 @@
 #include "host/serving.h"
 
 #include <array>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -23,22 +24,49 @@ const FoodServing* FindServing(std::int32_t index, std::string_view key) {
     return nullptr;
 }
 
-bool IsServingWord(std::string_view key, std::int32_t record_count) {
-    static const std::set<std::string, std::less<>> words = [record_count] {
-        std::set<std::string, std::less<>> all;
-        for (std::int32_t index = 0; index < record_count; ++index) {
-            for (const FoodServing& serving : ServingsOf(index)) {
-                std::string_view rest = serving.serving;
-                while (!rest.empty()) {
-                    const std::size_t space = rest.find(' ');
-                    all.emplace(rest.substr(0, space));
-                    rest = space == std::string_view::npos ? std::string_view{} : rest.substr(space + 1);
-                }
+namespace {
+
+using Words = std::set<std::string, std::less<>>;
+
+Words ServingWordsOf(std::int32_t record_count) {
+    Words all;
+    for (std::int32_t index = 0; index < record_count; ++index) {
+        for (const FoodServing& serving : ServingsOf(index)) {
+            std::string_view rest = serving.serving;
+            while (!rest.empty()) {
+                const std::size_t space = rest.find(' ');
+                all.emplace(rest.substr(0, space));
+                rest = space == std::string_view::npos ? std::string_view{} : rest.substr(space + 1);
             }
         }
-        return all;
-    }();
-    return words.find(key) != words.end();
+    }
+    return all;
+}
+
+// The words of a loaded table's servings (one thread only), read again after each load.
+std::optional<Words>& LoadedServingWords() {
+    static std::optional<Words> words;
+    return words;
+}
+
+}  // namespace
+
+void ForgetServingWords() { LoadedServingWords().reset(); }
+
+std::int32_t RecordsWithServings(std::int32_t record_count) {
+    std::int32_t with = 0;
+    for (std::int32_t index = 0; index < record_count; ++index) with += ServingsOf(index).empty() ? 0 : 1;
+    return with;
+}
+
+bool IsServingWord(std::string_view key, std::int32_t record_count) {
+    if (ServingsCompiledIn()) {
+        static const Words words = ServingWordsOf(record_count);  // built once, then read by any thread
+        return words.contains(key);
+    }
+    auto& loaded = LoadedServingWords();
+    if (!loaded) loaded = ServingWordsOf(record_count);
+    return loaded->contains(key);
 }
 
 const FoodServing* PieceServing(std::int32_t index) {

@@ -27,4 +27,19 @@ std::string ServingsText(std::int32_t index);
 // One serving's amount: "118 g", "354.9 ml".
 std::string ServingAmountText(const FoodServing& serving);
 
+// How many of the first record_count records have a serving.
+std::int32_t RecordsWithServings(std::int32_t record_count);
+
+// Whether this build holds the servings table compiled in (food_data/food_servings.h). The browser's
+// module does not, to keep its first visit small: its host loads the table's text when it needs it.
+bool ServingsCompiledIn();
+
+// Reads the servings table as gen_food_servings.py --text writes it, in place of any loaded before:
+// false, and nothing changed, for a text that is no such table or a build with its table compiled in.
+// Not safe while another thread reads servings; the browser's module has one thread.
+bool LoadServings(std::string_view table, std::int32_t record_count);
+
+// Called by LoadServings: the serving words IsServingWord knows are read again.
+void ForgetServingWords();
+
 }  // namespace kelvoran::host

@@ -31,10 +31,19 @@ const IMPORTS = {
  * The Kelvoran of a module given as a compiled module, as bytes, or as a fetch() answer (or its
  * promise); the entries (kelvoran.js, kelvoran_node.js) say where the module comes from.
  */
-export async function start(source) {
+export async function start(source, servings = null) {
   const { instance } = await instantiate(await source);
   instance.exports._initialize();
-  return new Kelvoran(FROM_LOAD, instance.exports);
+  const kelvoran = new Kelvoran(FROM_LOAD, instance.exports);
+  if (servings) kelvoran.loadServings(await servings);
+  return kelvoran;
+}
+
+/** load()'s options, checked: servings true (beside the module), false, or where they are. */
+export function servingsOption(options) {
+  const { servings = true } = checkOptions(options, ['servings']);
+  if (typeof servings === 'boolean' || typeof servings === 'string' || servings instanceof URL) return servings;
+  throw new TypeError(`servings must be true, false, a URL or an address string, not ${servings === null ? 'null' : typeof servings}`);
 }
 
 export function isModuleOrBytes(source) {
@@ -132,6 +141,14 @@ function itemOf(item, i) {
     checkText(food, `items[${i}].food`);
   }
   return { text: `${amount}${food}`, amountUnits: amount.length };
+}
+
+// What sum() takes beside its items, checked.
+function mealFlags(options) {
+  const { bestMatch = false, lines = true } = checkOptions(options, ['bestMatch', 'lines']);
+  if (typeof bestMatch !== 'boolean') throw new TypeError(`bestMatch must be a boolean, not ${typeof bestMatch}`);
+  if (typeof lines !== 'boolean') throw new TypeError(`lines must be a boolean, not ${typeof lines}`);
+  return (bestMatch ? K.MEAL_BEST_MATCH : 0) | (lines ? K.MEAL_LINES : 0);
 }
 
 export class Kelvoran {
@@ -282,29 +299,71 @@ export class Kelvoran {
   }
 
   /**
-   * A meal's energy: each item is a text as the kelvoran command takes it ("150g apple pie", "apple pie
-   * 150g", "2l 1043") or { amount: '150g', food: 'apple pie' | 827 }. Each item's energy is rounded half
-   * up; the total is the exact sum of the items, rounded once.
+   * A meal's energy: each item is a text as the kelvoran command takes it ("150g apple pie", "2 slices
+   * of white bread", "a can of cola", "half a cup of whole milk", "2l 1043") or { amount: '2 slices',
+   * food: 'white bread' | 2129 }; a text may hold several items joined by commas, "and" or "with"
+   * (options.lines, true by default), each item then saying which it came from (input). A food whose
+   * words did not all match is not summed (not-a-food, with its candidates) unless options.bestMatch,
+   * which takes the best match and marks it guessed. Each item's energy is rounded half up; the total
+   * is the exact sum of the items, rounded once.
    */
-  sum(items) {
+  sum(items, options = {}) {
     if (!Array.isArray(items)) throw new TypeError(`items must be an array, not ${items === null ? 'null' : typeof items}`);
     const given = items.map(itemOf); // every item checked before the meal starts
+    const flags = mealFlags(options);
     const exports = this.#exports;
-    return this.#answer(exports.KelvoranMealNew(this.#scratch), (meal) => {
+    return this.#answer(exports.KelvoranMealStart(flags, this.#scratch), (meal) => {
+      const inputs = []; // for each item read, the item given it came from
       given.forEach(({ text, amountUnits }, i) => {
         const units = this.#pass(text);
         const code = exports.KelvoranMealAdd(meal, this.#input, units, amountUnits);
         if (code < 0) throw this.#refusal(code, `items[${i}]`);
+        while (inputs.length < exports.KelvoranAnswerCount(meal, K.LIST_ITEMS)) inputs.push(i);
       });
       const summary = (field) => this.#number(meal, K.LIST_SUMMARY, 0, field);
       const missing = summary(K.SUMMARY_MISSING);
       return Object.freeze({
-        items: Object.freeze(given.map((_, i) => this.#item(meal, i))),
+        items: Object.freeze(inputs.map((input, i) => Object.freeze({ ...this.#item(meal, i), input }))),
         total: Object.freeze({ kcal: summary(K.SUMMARY_KCAL), kJ: summary(K.SUMMARY_KJ) }),
         missing,
         complete: missing === 0,
       });
     });
+  }
+
+  /**
+   * The household servings of the record at index (a slice, a cup, a can), each with its weight, or
+   * volume for a record per 100 ml, where the figure comes from and its energy; null outside
+   * 0..foodCount-1. Empty until the servings are loaded (servingsLoaded).
+   */
+  servings(index) {
+    const code = this.#exports.KelvoranServings(toInt32(index, 'index'), this.#scratch);
+    if (code === K.ERROR_RANGE) return null;
+    return this.#answer(code, (answer) => Object.freeze(Array.from({ length: code }, (_, i) => {
+      const number = (field) => this.#number(answer, K.LIST_SERVINGS, i, field);
+      const text = (field) => this.#text(answer, K.LIST_SERVINGS, i, field);
+      return Object.freeze({
+        serving: text(K.SERVING_NAME),
+        amount: Object.freeze({ microUnits: number(K.SERVING_AMOUNT), volume: number(K.SERVING_VOLUME) === 1, text: text(K.SERVING_AMOUNT_TEXT) }),
+        source: text(K.SERVING_SOURCE),
+        kcal: number(K.SERVING_KCAL),
+        kJ: number(K.SERVING_KJ),
+      });
+    })), 'index');
+  }
+
+  /** Whether the records' servings are known: load() reads them unless told not to; loadServings() reads them later. */
+  get servingsLoaded() {
+    return this.#exports.KelvoranServingsLoad(0, 0) > 0;
+  }
+
+  /** Reads the servings from the text of kelvoran_servings.tsv (it comes with the module); the number of records with servings. */
+  loadServings(table) {
+    const units = this.#pass(checkText(table, 'table'));
+    const code = this.#exports.KelvoranServingsLoad(this.#input, units);
+    if (code === K.ERROR_NOT_SERVINGS) throw new RangeError('table is not the text of kelvoran_servings.tsv');
+    if (code < 0) throw this.#refusal(code, 'table');
+    return code;
   }
 
   // The answer a call made (its handle in the scratch area) read by read, then freed; a refusal thrown.
@@ -397,6 +456,10 @@ export class Kelvoran {
       kJ: problem === K.PROBLEM_NONE ? number(K.ITEM_KJ) : null,
       problem: problem === K.PROBLEM_NONE ? null : K.PROBLEM_NAMES[problem],
       message: text(K.ITEM_MESSAGE),
+      serving: text(K.ITEM_SERVING),
+      how: text(K.ITEM_HOW),
+      guessed: number(K.ITEM_GUESSED) === 1,
+      candidates: Object.freeze(this.#ints(answer, K.LIST_ITEMS, i, K.ITEM_CANDIDATES).map((index) => this.#food(index))),
     });
   }
 
@@ -415,6 +478,20 @@ export class Kelvoran {
     try {
       exports.KelvoranAnswerText(answer, list, item, field, out, needed + 1);
       return this.#wide(out, needed + 1);
+    } finally {
+      exports.KelvoranBufferFree(out);
+    }
+  }
+
+  #ints(answer, list, item, field) {
+    const exports = this.#exports;
+    const needed = exports.KelvoranAnswerInts(answer, list, item, field, 0, 0);
+    if (needed < 0) throw this.#refusal(needed, 'field');
+    if (needed === 0) return [];
+    const out = this.#allocate(4 * needed);
+    try {
+      exports.KelvoranAnswerInts(answer, list, item, field, out, needed);
+      return Array.from(new Int32Array(exports.memory.buffer, out, needed));
     } finally {
       exports.KelvoranBufferFree(out);
     }

@@ -3,7 +3,7 @@ import { readFile } from 'node:fs/promises';
 import { resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { Kelvoran, checkSource, isModuleOrBytes, start } from './kelvoran_core.js';
+import { Kelvoran, checkSource, isModuleOrBytes, servingsOption, start } from './kelvoran_core.js';
 
 export { Kelvoran };
 
@@ -14,15 +14,28 @@ function addressOf(source) {
   return pathToFileURL(resolve(source));
 }
 
+// The text at a file: or http(s) address.
+async function textAt(address) {
+  if (address.protocol === 'file:') return readFile(address, 'utf8');
+  const answer = await fetch(address);
+  if (!answer.ok) throw new Error(`kelvoran_servings.tsv: ${answer.url} answered ${answer.status}`);
+  return answer.text();
+}
+
 /**
  * Loads the module: by default kelvoran.wasm beside this file; a file: or http(s) URL; a string
  * path relative to the current directory; or the module's bytes or compiled module.
+ * options.servings: true (the default) reads kelvoran_servings.tsv beside the module (beside this
+ * file for bytes), false none (loadServings() later), or a URL or path of the table.
  */
-export async function load(source = new URL('./kelvoran.wasm', import.meta.url)) {
+export async function load(source = new URL('./kelvoran.wasm', import.meta.url), options = {}) {
   checkSource(source);
-  if (isModuleOrBytes(source)) return start(source);
-  const address = addressOf(source);
-  return start(address.protocol === 'file:' ? readFile(address) : fetch(address));
+  const servings = servingsOption(options);
+  const byAddress = !isModuleOrBytes(source);
+  const address = byAddress ? addressOf(source) : null;
+  const table = servings === true ? new URL('kelvoran_servings.tsv', address ?? import.meta.url) : servings ? addressOf(servings) : null;
+  const module = !byAddress ? source : address.protocol === 'file:' ? readFile(address) : fetch(address);
+  return start(module, table && textAt(table));
 }
 
 export default { load, Kelvoran };

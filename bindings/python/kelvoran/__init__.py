@@ -34,10 +34,16 @@ filter(terms, start=0)
     the builtin filter: call it as kelvoran.filter.
 find_all(text, start=0), filter_all(terms, start=0)
     Every match in index order, as an iterator.
-meal(items)
-    A meal's energy: each item an amount and a food as typed ("150g apple
-    pie", "330 ml coca cola", "2l 1043"), the energy of each and the total,
-    which is the exact sum of the items rounded once. See Meal and MealItem.
+meal(items, best_match=False)
+    A meal's energy: each item an amount and a food as people say them ("150g
+    apple pie", "2 slices of white bread", "a can of cola", "half a cup of
+    whole milk", "2l 1043"), or a line of several ("2 slices of toast and a
+    glass of orange juice"), the energy of each and the total, which is the
+    exact sum of the items rounded once. See Meal and MealItem; the grammar
+    is the kelvoran command's (docs/amounts.md).
+servings(index)
+    The household servings of the record at index (a slice, a cup, a can),
+    each with its weight or volume and where the figure comes from.
 amount_for(index, amount)
     An amount ("30g", "1 cup", "2 slices") of the record at index as a MealItem,
     as kelvoran get INDEX --amount AMOUNT reads it.
@@ -88,12 +94,14 @@ __all__ = [
     "MealItem",
     "SearchResult",
     "SearchWord",
+    "Serving",
     "filter_all",
     "find",
     "find_all",
     "get",
     "meal",
     "search",
+    "servings",
 ]
 
 __version__ = _VERSION
@@ -539,10 +547,12 @@ class MealItem(NamedTuple):
     text         the item as given, e.g. "150g apple pie"
     record       the Record the food named (by index or as the ranked search's first answer);
                  None when none was found
-    problem      None when the item is summed, else the problem's name as every door names it:
-                 "no-amount", "amount-out-of-range", "no-food", "no-density", "no-serving",
-                 "not-a-food", "ambiguous-number", ...
-    message      what keeps the item out of the total, naming what was typed; "" when summed
+    problem      None when the item is summed, else its name: "no-amount", "amount-out-of-range",
+                 "no-food", "no-density", "not-a-number", "ambiguous-number", "unit-alone",
+                 "two-amounts", "no-serving" or "not-a-food" (a food whose words did not all
+                 match: an unknown word or a typo)
+    message      what keeps the item out of the total, naming what was typed (and for not-a-food
+                 the best candidates); "" when summed
     amount       the amount as typed, a Decimal in unit; None when no amount was read
     unit         "g" or "ml", the amount's unit; None with amount
     converted    the amount in the unit of the record's portion when a density converted it
@@ -551,6 +561,10 @@ class MealItem(NamedTuple):
     note         the conversion as kelvoran sum writes it ("22.556391 ml at 1.33 g/ml"), else ""
     kcal, kj     the energy, rounded half up (0 when not summed)
     kcal_exact, kj_exact  the energy exactly, as Decimals
+    serving      the food's serving or the unit the amount took ("slice", "US cup"); "" for g or ml
+    how          how the amount was reached, e.g. "2 x slice of 28 g (SR24 18069 slice)"
+    guessed      True when the food's words did not all match and best_match took the best answer
+    candidates   for not-a-food, the best matching Records, best first
     """
 
     text: str
@@ -566,6 +580,10 @@ class MealItem(NamedTuple):
     kcal_exact: decimal.Decimal
     kj_exact: decimal.Decimal
     note: str = ""
+    serving: str = ""
+    how: str = ""
+    guessed: bool = False
+    candidates: Tuple[Record, ...] = ()
 
 
 class Meal(NamedTuple):
@@ -610,6 +628,9 @@ def _meal_item(text: str, answer: _Answer, item: int) -> MealItem:
         _interface.ITEM_KCAL_WHOLE, _interface.ITEM_KCAL_HUNDRED_MILLIONTHS,
         _interface.ITEM_KJ_WHOLE, _interface.ITEM_KJ_HUNDRED_MILLIONTHS)]
     converted = grams_per_litre > 0
+    candidates = (ctypes.c_int32 * 16)()
+    found = _search_library.KelvoranAnswerInts(answer.handle, _interface.LIST_ITEMS, item,
+                                               _interface.ITEM_CANDIDATES, candidates, 16)
     return MealItem(
         text=text,
         record=get(index) if index >= 0 else None,
@@ -623,16 +644,68 @@ def _meal_item(text: str, answer: _Answer, item: int) -> MealItem:
         kcal=kcal, kj=kj,
         kcal_exact=_decimal(exact[0], exact[1], 8),
         kj_exact=_decimal(exact[2], exact[3], 8),
-        note=answer.text(_interface.LIST_ITEMS, item, _interface.ITEM_CONVERTED_NOTE))
+        note=answer.text(_interface.LIST_ITEMS, item, _interface.ITEM_CONVERTED_NOTE),
+        serving=answer.text(_interface.LIST_ITEMS, item, _interface.ITEM_SERVING),
+        how=answer.text(_interface.LIST_ITEMS, item, _interface.ITEM_HOW),
+        guessed=answer.number(_interface.LIST_ITEMS, item, _interface.ITEM_GUESSED) == 1,
+        candidates=tuple(get(index) for index in candidates[:min(found, 16)]))
 
 
-def meal(items: Iterable[str]) -> Meal:
+class Serving(NamedTuple):
+    """One household serving of a record (food_data/servings.tsv).
+
+    serving  the words that follow a count: "slice", "medium", "cup sliced", "can"
+    amount   one serving, a Decimal in unit
+    unit     "g", or "ml" for a record given per 100 ml
+    text     the amount as the command shows it: "118 g", "330 ml"
+    source   where the figure comes from: "SR24 09040 ..." (USDA SR24's household
+             measure) or "pack: ..." (the pack size assumed)
+    kcal, kj one serving's energy, rounded half up
+    """
+
+    serving: str
+    amount: decimal.Decimal
+    unit: str
+    text: str
+    source: str
+    kcal: int
+    kj: int
+
+
+def servings(index: int) -> List[Serving]:
+    """The servings of the record at index, as `kelvoran get INDEX --servings` lists them; [] for
+    a record without any. Raises IndexError outside 0 to FOOD_COUNT - 1, TypeError for a non-int."""
+    if not isinstance(index, int) or isinstance(index, bool):
+        raise TypeError(f"index must be an int, not {type(index).__name__}")
+    if not 0 <= index < FOOD_COUNT:
+        raise IndexError(f"kelvoran: no record at index {index} (0 to {FOOD_COUNT - 1})")
+    with _Answer(_search_library.KelvoranServings, index) as answer:
+        listed = _interface.LIST_SERVINGS
+        return [Serving(
+            serving=answer.text(listed, i, _interface.SERVING_NAME),
+            amount=_micro(answer.number(listed, i, _interface.SERVING_AMOUNT)),
+            unit="ml" if answer.number(listed, i, _interface.SERVING_VOLUME) else "g",
+            text=answer.text(listed, i, _interface.SERVING_AMOUNT_TEXT),
+            source=answer.text(listed, i, _interface.SERVING_SOURCE),
+            kcal=answer.number(listed, i, _interface.SERVING_KCAL),
+            kj=answer.number(listed, i, _interface.SERVING_KJ)) for i in range(answer.count(listed))]
+
+
+def meal(items: Iterable[str], best_match: bool = False) -> Meal:
     """The energy of each item of a meal and the total.
 
-    items is a list (or any iterable) of str, each an amount and a food in either
-    order: "150g apple pie", "apple pie 150g", "330 ml coca cola", "2l 1043". A
-    food given as a number is the record at that index; a text takes search()'s
-    first answer, so check each item's record. Grams of a food given per 100 ml
+    items is a list (or any iterable) of str, each an amount and a food as the
+    kelvoran command's sum takes them (docs/amounts.md): "150g apple pie", "apple
+    pie 150g", "2 slices of white bread", "a can of cola", "1 medium banana",
+    "8 oz steak", "half a cup of whole milk", "2l 1043"; a str may hold several
+    items joined by commas, "and" or "with" ("2 slices of toast and a glass of
+    orange juice"), each an item of the meal (its MealItem.text is the whole str).
+    A serving is the food's own (see servings()); a cup of a food weighed per
+    100 g is its own measured cup, never a guessed density. A food given as a
+    number is the record at that index; a text takes search()'s first answer
+    only where every word of it matched: an unknown word or a typo is not
+    summed (problem "not-a-food", with candidates), unless best_match is True,
+    which takes the best answer and marks the item guessed. Grams of a food given per 100 ml
     (or millilitres of one per 100 g) are converted at the density the food data
     gives it; where it gives none the item is not summed, never guessed. An item
     that cannot be summed is kept with its problem and message, and the total
@@ -650,13 +723,16 @@ def meal(items: Iterable[str]) -> Meal:
     for text in texts:
         if not isinstance(text, str):
             raise TypeError(f"each item must be a str, not {type(text).__name__}")
-    with _Answer(_search_library.KelvoranMealNew) as answer:
+    flags = _interface.MEAL_LINES | (_interface.MEAL_BEST_MATCH if best_match else 0)
+    with _Answer(_search_library.KelvoranMealStart, flags) as answer:
+        given = []  # the text each item came from
         for text in texts:
             units, length = _units(text, "each item")
             code = _search_library.KelvoranMealAdd(answer.handle, units, length, -1)
             if code < 0:
                 raise _refused(code, units, length, "each item")
-        answered = [_meal_item(text, answer, i) for i, text in enumerate(texts)]
+            given += [text] * (answer.count(_interface.LIST_ITEMS) - len(given))
+        answered = [_meal_item(text, answer, i) for i, text in enumerate(given)]
         kcal, kj, missing = (answer.number(_interface.LIST_SUMMARY, 0, field) for field in (
             _interface.SUMMARY_KCAL, _interface.SUMMARY_KJ, _interface.SUMMARY_MISSING))
     return Meal(answered, kcal, kj, missing)
