@@ -607,12 +607,14 @@ bool SecondAmountIn(std::string_view food) {
     AmountPhrase head;
     std::size_t i = 0;
     if (ReadAmountAt(r, i, head, false) && (head.unit || head.trouble != AmountTrouble::kNone)) return true;
+    // Anywhere after the start, too: "apple pie 330 ml coca cola" is two items without a comma, never
+    // the apple pie alone. No record's name holds a number with a unit.
     const std::size_t n = r.lexemes.size();
-    for (std::size_t s = n > 5 ? n - 5 : 1; s < n; ++s) {
-        if (!r.StartsWord(s)) continue;
-        AmountPhrase tail;
+    for (std::size_t s = 1; s < n; ++s) {
+        if (!r.StartsWord(s) || !r.lexemes[s].number) continue;
+        AmountPhrase inner;
         std::size_t j = s;
-        if (ReadAmountAt(r, j, tail, false) && j == n && tail.unit) return true;
+        if (ReadAmountAt(r, j, inner, false) && inner.unit) return true;
     }
     return false;
 }

@@ -90,8 +90,8 @@ struct AmountPhrase {
 // count is the serving's.
 AmountPhrase ReadAmountPhrase(std::string_view item, bool food_follows = true);
 
-// Whether a food's text begins or ends with an amount with a unit ("300g apple", "apple 300g"): the
-// item then has two amounts. A bare number there may be part of a name (3 Musketeers): not counted.
+// Whether a food's text holds an amount with a unit anywhere ("300g apple", "apple 300g", "apple pie
+// 330 ml coca cola"): the item then has two amounts. A bare number there may be part of a name (3 Musketeers): not counted.
 bool SecondAmountIn(std::string_view food);
 
 // Whether the text begins with a count that is a plain number word ("2 eggs", "100 grand").

@@ -12,12 +12,14 @@
 #include "answers.h"
 #include "food_data/food_catalogue.h"
 #include "food_data/food_facts.h"
+#include "host/amount_text.h"
 #include "host/food_record.h"
 #include "host/kelvoran_search.h"
 #include "host/meal.h"
 #include "host/ranked_search.h"
 #include "host/text_validation.h"
 #include "text_problems.h"
+#include "host/serving.h"
 
 namespace {
 
@@ -397,6 +399,97 @@ TEST(KelvoranSearchC, SharedMealsTotalAsTheTableSays) {
         EXPECT_EQ(std::to_string(Number(raw, KELVORAN_LIST_SUMMARY, 0, KELVORAN_SUMMARY_KJ)), row.at(3)) << row[0];
         EXPECT_EQ(Number(raw, KELVORAN_LIST_SUMMARY, 0, KELVORAN_SUMMARY_ITEM_COUNT), position);
     }
+}
+
+// A record's servings as the table gives them, each with its energy; the index's bounds.
+TEST(KelvoranSearchC, ServingsOfARecordAsTheTableGivesThem) {
+    KelvoranAnswer* raw = nullptr;
+    const auto table = kelvoran::ServingsOf(86);  // Bananas
+    ASSERT_GT(table.size(), 2u);
+    ASSERT_EQ(KelvoranServings(86, &raw), static_cast<std::int32_t>(table.size()));
+    const Answer answer(raw);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const auto at = static_cast<std::int32_t>(i);
+        EXPECT_EQ(Text(raw, KELVORAN_LIST_SERVINGS, at, KELVORAN_SERVING_NAME), table[i].serving);
+        EXPECT_EQ(Number(raw, KELVORAN_LIST_SERVINGS, at, KELVORAN_SERVING_AMOUNT),
+                  static_cast<std::int64_t>(table[i].micro_amount));
+        EXPECT_EQ(Number(raw, KELVORAN_LIST_SERVINGS, at, KELVORAN_SERVING_VOLUME), 0);
+        EXPECT_EQ(Text(raw, KELVORAN_LIST_SERVINGS, at, KELVORAN_SERVING_SOURCE), table[i].source);
+        if (table[i].serving == "medium") {
+            EXPECT_EQ(Text(raw, KELVORAN_LIST_SERVINGS, at, KELVORAN_SERVING_AMOUNT_TEXT), "118 g");
+            EXPECT_EQ(Number(raw, KELVORAN_LIST_SERVINGS, at, KELVORAN_SERVING_KCAL), 105);  // 118 g at 89 kcal
+        }
+    }
+    KelvoranAnswer* none = nullptr;
+    EXPECT_EQ(KelvoranServings(kelvoran::kFoodCount, &none), KELVORAN_ERROR_RANGE);
+    EXPECT_EQ(KelvoranServings(-1, &none), KELVORAN_ERROR_RANGE);
+    EXPECT_EQ(none, nullptr);
+    // Compiled in here: a table passed is not read, and the count is the table's.
+    const std::int32_t with = kelvoran::host::RecordsWithServings(kelvoran::kFoodCount);
+    EXPECT_GT(with, kelvoran::kFoodCount * 4 / 5);
+    EXPECT_EQ(KelvoranServingsLoad(nullptr, 0), with);
+    EXPECT_EQ(KelvoranServingsLoad(u"not a table", -1), with);
+}
+
+// A meal started with flags: several items a line, a food whose words did not all match refused
+// with its candidates, or taken and marked under KELVORAN_MEAL_BEST_MATCH.
+TEST(KelvoranSearchC, MealsReadLinesAndNeverGuessUnlessAsked) {
+    KelvoranAnswer* raw = nullptr;
+    EXPECT_EQ(KelvoranMealStart(4, &raw), KELVORAN_ERROR_FIELD);
+    ASSERT_EQ(KelvoranMealStart(KELVORAN_MEAL_LINES, &raw), 0);
+    const Answer meal(raw);
+    EXPECT_EQ(KelvoranMealAdd(raw, u"2 slices of white bread and a glass of whole milk", -1, -1), 0);
+    ASSERT_EQ(KelvoranAnswerCount(raw, KELVORAN_LIST_ITEMS), 2);
+    EXPECT_EQ(Text(raw, KELVORAN_LIST_ITEMS, 0, KELVORAN_ITEM_SERVING), "slice");
+    EXPECT_EQ(Text(raw, KELVORAN_LIST_ITEMS, 0, KELVORAN_ITEM_HOW), "2 x slice of 28 g (SR24 18069 slice)");
+    EXPECT_EQ(Number(raw, KELVORAN_LIST_ITEMS, 1, KELVORAN_ITEM_INDEX), 441);
+    EXPECT_EQ(KelvoranMealAdd(raw, u"150g chese burger", -1, -1), KELVORAN_PROBLEM_NOT_A_FOOD);
+    EXPECT_EQ(Number(raw, KELVORAN_LIST_ITEMS, 2, KELVORAN_ITEM_GUESSED), 0);
+    EXPECT_FALSE(Ints(raw, KELVORAN_LIST_ITEMS, 2, KELVORAN_ITEM_CANDIDATES).empty());
+    EXPECT_EQ(Number(raw, KELVORAN_LIST_SUMMARY, 0, KELVORAN_SUMMARY_MISSING), 1);
+
+    KelvoranAnswer* guessing = nullptr;
+    ASSERT_EQ(KelvoranMealStart(KELVORAN_MEAL_BEST_MATCH, &guessing), 0);
+    const Answer best(guessing);
+    EXPECT_EQ(KelvoranMealAdd(guessing, u"150g chese burger", -1, -1), KELVORAN_PROBLEM_NONE);
+    EXPECT_EQ(Number(guessing, KELVORAN_LIST_ITEMS, 0, KELVORAN_ITEM_GUESSED), 1);
+    // Without KELVORAN_MEAL_LINES a line is one item.
+    EXPECT_EQ(KelvoranMealAdd(guessing, u"150g apple pie, 330 ml coca cola", -1, -1), KELVORAN_PROBLEM_TWO_AMOUNTS);
+}
+
+// The shared table of amounts: each everyday item and each line, as the C++ tests read them.
+TEST(KelvoranSearchC, SharedAmountsAnswerAsTheTableSays) {
+    std::size_t read = 0;
+    for (auto row : Rows(KELVORAN_AMOUNTS)) {
+        row.resize(8);
+        const std::string& kind = row[0];
+        if (kind != "item" && kind != "line") continue;
+        ++read;
+        KelvoranAnswer* raw = nullptr;
+        ASSERT_EQ(KelvoranMealStart(KELVORAN_MEAL_LINES, &raw), 0);
+        const Answer meal(raw);
+        const auto wide = Wide(row[1]);
+        ASSERT_GE(KelvoranMealAdd(raw, wide.data(), static_cast<std::int32_t>(wide.size()), -1), 0) << row[1];
+        std::stringstream expected(row[2]);
+        std::int32_t at = 0;
+        for (std::string record; std::getline(expected, record, ';'); ++at) {
+            ASSERT_LT(at, KelvoranAnswerCount(raw, KELVORAN_LIST_ITEMS)) << row[1];
+            if (Number(raw, KELVORAN_LIST_ITEMS, at, KELVORAN_ITEM_PROBLEM) == KELVORAN_PROBLEM_NONE) {
+                EXPECT_EQ(std::to_string(Number(raw, KELVORAN_LIST_ITEMS, at, KELVORAN_ITEM_INDEX)), record) << row[1];
+            } else {
+                EXPECT_EQ(Text(raw, KELVORAN_LIST_ITEMS, at, KELVORAN_ITEM_PROBLEM_NAME), record) << row[1];
+            }
+        }
+        EXPECT_EQ(KelvoranAnswerCount(raw, KELVORAN_LIST_ITEMS), at) << row[1];
+        EXPECT_EQ(std::to_string(Number(raw, KELVORAN_LIST_SUMMARY, 0, KELVORAN_SUMMARY_KCAL)), row[4]) << row[1];
+        if (kind == "item") {
+            EXPECT_EQ(Text(raw, KELVORAN_LIST_ITEMS, 0, KELVORAN_ITEM_AMOUNT_TEXT), kelvoran::host::AmountText(
+                {static_cast<std::uint64_t>(Number(raw, KELVORAN_LIST_ITEMS, 0, KELVORAN_ITEM_AMOUNT)),
+                 Number(raw, KELVORAN_LIST_ITEMS, 0, KELVORAN_ITEM_VOLUME) == 1}));
+            EXPECT_FALSE(Text(raw, KELVORAN_LIST_ITEMS, 0, KELVORAN_ITEM_HOW).empty()) << row[1];
+        }
+    }
+    EXPECT_GE(read, 20u);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ TEXT_PROBLEMS = SOURCE_ROOT / "tests" / "data" / "text_problems.tsv"
 # What the host library says of each fault the table names, as every door says it.
 TEXT_FAULTS = {"nul": "holds a NUL character", "not-utf8": "is not valid UTF-8",
                "lone-surrogate": "holds a lone surrogate"}
+AMOUNTS = SOURCE_ROOT / "tests" / "data" / "amounts.tsv"
 EXPORTS = SOURCE_ROOT / "module_shell" / "exports.tsv"
 
 
@@ -334,6 +335,72 @@ class MealTest(unittest.TestCase):
         self.assertRaises(TypeError, kelvoran.amount_for, 1, b"30g")
         with self.assertRaisesRegex(ValueError, "amount holds a lone surrogate at character 2"):
             kelvoran.amount_for(1, "3\ud800")
+
+
+class AmountsTest(unittest.TestCase):
+    """The grammar of amounts through meal(), by the table every door's tests share."""
+
+    @staticmethod
+    def rows(kind):
+        rows = []
+        for line in AMOUNTS.read_text(encoding="utf-8").splitlines():
+            if line and not line.startswith("#"):
+                cells = (line.split("\t") + [""] * 8)[:8]
+                if cells[0] == kind:
+                    rows.append(cells)
+        if not rows:
+            raise ValueError(f"no {kind} rows in {AMOUNTS}")
+        return rows
+
+    @staticmethod
+    def weight(item):
+        return f"{item.amount}{item.unit}"
+
+    def test_amounts_before_a_record(self):
+        for _, text, index, answer, *_ in self.rows("amount"):
+            if not answer[0].isdigit():
+                continue  # a problem: what refuses the amount alone is the C++ tests'
+            with self.subTest(text=text, index=index):
+                item, = kelvoran.meal([f"{text} {index}"]).items
+                self.assertEqual((None, int(index), answer), (item.problem, item.record.index, self.weight(item)))
+
+    def test_everyday_servings_are_within_a_few_percent_of_the_reference(self):
+        for _, text, index, answer, kcal, reference, tolerance, note in self.rows("item"):
+            with self.subTest(text=text):
+                item, = kelvoran.meal([text]).items
+                self.assertEqual((None, int(index), answer, int(kcal)),
+                                 (item.problem, item.record.index, self.weight(item), item.kcal))
+                self.assertLessEqual(abs(item.kcal - float(reference)) / float(reference) * 100, float(tolerance), note)
+                self.assertTrue(item.how)
+
+    def test_lines_of_several_items(self):
+        for _, text, expected, _, kcal, *_ in self.rows("line"):
+            with self.subTest(text=text):
+                answer = kelvoran.meal([text])
+                self.assertEqual(expected.split(";"), [str(item.record.index) if item.problem is None else item.problem
+                                                      for item in answer.items])
+                self.assertEqual(int(kcal), answer.kcal)
+                self.assertTrue(all(item.text == text for item in answer.items))
+
+    def test_servings_and_refusals_name_what_the_food_has(self):
+        banana = {serving.serving: serving for serving in kelvoran.servings(86)}
+        self.assertEqual((decimal.Decimal(118), "g", "118 g", 105), (banana["medium"].amount, banana["medium"].unit,
+                                                                   banana["medium"].text, banana["medium"].kcal))
+        self.assertTrue(banana["medium"].source.startswith("SR24 09040"))
+        self.assertEqual("ml", kelvoran.servings(1174)[0].unit)
+        with self.assertRaises(IndexError):
+            kelvoran.servings(COUNT)
+        with self.assertRaises(TypeError):
+            kelvoran.servings("86")
+        slice_of_banana, = kelvoran.meal(["1 slice of bananas"]).items
+        self.assertEqual("no-serving", slice_of_banana.problem)
+        self.assertIn("medium (118 g)", slice_of_banana.message)
+        typo, = kelvoran.meal(["150g chese burger"]).items
+        self.assertEqual(("not-a-food", 0, False), (typo.problem, typo.kcal, typo.guessed))
+        self.assertTrue(typo.candidates)
+        self.assertIn(typo.candidates[0].food, typo.message)
+        taken, = kelvoran.meal(["150g chese burger"], best_match=True).items
+        self.assertEqual((None, True, typo.candidates[0]), (taken.problem, taken.guessed, taken.record))
 
 
 def round_half_up(value):
