@@ -1,8 +1,9 @@
 # Copies files into a folder, readable by all and executable by none (the linker makes
 # kelvoran.wasm executable; a package must not carry that):
-#     cmake -DDESTINATION=dir "-DFILES=a|b|..." [-DSERVICE_WORKER=template] -P assemble.cmake
+#     cmake -DDESTINATION=dir "-DFILES=a|b|..." [-DSERVICE_WORKER=template "-DLATER=name|..."] -P assemble.cmake
 # With SERVICE_WORKER, writes dir/service_worker.js from the template: the folder's files, to keep for
-# offline use, and a version from their contents, so that a changed file makes a new worker.
+# offline use, and a version from their contents, so that a changed file makes a new worker. The files
+# named in LATER are kept once the page first asks for them, not on the first visit.
 string(REPLACE "|" ";" files "${FILES}")
 file(MAKE_DIRECTORY ${DESTINATION})
 foreach(source IN LISTS files)
@@ -13,6 +14,8 @@ endforeach()
 
 if(SERVICE_WORKER)
   set(site_files)
+  set(later_files)
+  string(REPLACE "|" ";" later "${LATER}")
   set(contents)
   foreach(source IN LISTS files)
     get_filename_component(name ${source} NAME)
@@ -22,12 +25,18 @@ if(SERVICE_WORKER)
     if(name STREQUAL "index.html")
       set(name "")
     endif()
-    list(APPEND site_files "'./${name}'")
+    list(FIND later "${name}" later_at)
+    if(later_at GREATER -1)
+      list(APPEND later_files "'./${name}'")
+    else()
+      list(APPEND site_files "'./${name}'")
+    endif()
   endforeach()
   string(SHA256 KELVORAN_SITE_VERSION "${contents}")
   string(SUBSTRING ${KELVORAN_SITE_VERSION} 0 16 KELVORAN_SITE_VERSION)
   list(SORT site_files)
   list(JOIN site_files ", " KELVORAN_SITE_FILES)
+  list(JOIN later_files ", " KELVORAN_SITE_LATER)
   configure_file(${SERVICE_WORKER} ${DESTINATION}/service_worker.js @ONLY)
   file(CHMOD ${DESTINATION}/service_worker.js PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endif()

@@ -23,6 +23,7 @@ const TYPES = {
   '.json': 'application/json',
   '.webmanifest': 'application/manifest+json',
   '.png': 'image/png',
+  '.tsv': 'text/tab-separated-values; charset=utf-8',
 };
 const ALREADY_COMPRESSED = new Set(['.png']);
 

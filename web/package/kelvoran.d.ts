@@ -98,7 +98,7 @@ export interface Amount {
 
 /** An item of a meal given in two parts: an amount as amount() takes it, and a food. */
 export interface MealItemInput {
-  /** "150g", "330 ml", "1.5 kg", "2l". */
+  /** "150g", "330 ml", "2 slices", "1 medium", "half a cup", "8 oz" (docs/amounts.md). */
   readonly amount: string;
   /** A record's index (827), or a text that takes the ranked search's first answer ("apple pie"). */
   readonly food: number | string;
@@ -111,12 +111,43 @@ export type MealProblem =
   | 'no-food'             // no food given, no record at the index, or nothing the search finds
   | 'no-density'          // a mass of a food given per 100 ml (or a volume of one per 100 g) with no density known
   | 'total-too-large'     // the meal's total would pass 64 bits
-  | 'not-a-number'        // "1e308g", "0x10g", "NaN g": a number in a form not read
-  | 'ambiguous-number'    // "1,500 g": 1500 g or 1.5 g
-  | 'unit-alone'          // a unit with no count before it
+  | 'not-a-number'        // a number in a form not read: "1e308g", "0x10g", "NaN g"
+  | 'ambiguous-number'    // "1,500 g": 1500 g or 1.5 g, and neither is assumed
+  | 'unit-alone'          // a unit with no count before it: "g apple"
   | 'two-amounts'         // two amounts in one item: "200g 300g apple"
-  | 'no-serving'          // a serving, volume or count the record has no figure for
-  | 'not-a-food';         // the food's words did not all match: a typo, an unknown word
+  | 'no-serving'          // a serving, measure of volume or piece the food has no figure for
+  | 'not-a-food';         // the food's words did not all match (an unknown word, a typo): see candidates
+
+/** One household serving of a record (a slice, a cup, a can), as servings() gives them. */
+export interface Serving {
+  /** The words that follow a count: "slice", "medium", "cup sliced", "can". */
+  readonly serving: string;
+  /** One serving: a weight, or a volume for a record given per 100 ml. */
+  readonly amount: Amount;
+  /** Where the figure comes from: "SR24 09040 medium ..." (USDA SR24's household measure) or "pack: can of 330 ml". */
+  readonly source: string;
+  /** One serving's energy, rounded half up. */
+  readonly kcal: number;
+  readonly kJ: number;
+}
+
+/** What sum() takes beside its items. */
+export interface SumOptions {
+  /** Sum the best match of a food whose words did not all match, marking it guessed (default false: not-a-food). */
+  readonly bestMatch?: boolean;
+  /** A text may hold several items joined by commas, "and" or "with" (default true). */
+  readonly lines?: boolean;
+}
+
+/** What load() takes beside the module. */
+export interface LoadOptions {
+  /**
+   * The records' servings: true (the default) reads the package's kelvoran_servings.tsv (in a browser
+   * only for the default module: with a module given, none), false none until loadServings(), or the
+   * table's address.
+   */
+  readonly servings?: boolean | string | HostType<'URL'>;
+}
 
 /** One item of a meal as sum() read it, or an amount as amountFor() read it. */
 export interface MealItemResult {
@@ -149,12 +180,26 @@ export interface MealItemResult {
   readonly problem: MealProblem | null;
   /** One line naming what is wrong, as the kelvoran command says it; empty when summed. */
   readonly message: string;
+  /** The food's serving or the unit the amount took ("slice", "US cup"); empty for g and ml. */
+  readonly serving: string;
+  /** How the amount was reached: "2 x slice of 28 g (SR24 18069 slice)", "1 x pint of 568.3 ml (...), the food's own pint". */
+  readonly how: string;
+  /** The food's words did not all match and bestMatch took the best answer. */
+  readonly guessed: boolean;
+  /** For 'not-a-food': the best matching records, best first. */
+  readonly candidates: readonly Food[];
+}
+
+/** An item of sum()'s answer. */
+export interface MealItemSummed extends MealItemResult {
+  /** The position in sum()'s items of the item given it came from (a text may hold several). */
+  readonly input: number;
 }
 
 /** What sum() answers. */
 export interface MealResult {
   /** Every item in the order given, those with a problem too. */
-  readonly items: readonly MealItemResult[];
+  readonly items: readonly MealItemSummed[];
   /** The exact sum of the summed items' energies, rounded half up once. */
   readonly total: { readonly kcal: number; readonly kJ: number };
   /** How many items were not summed. */
@@ -229,7 +274,16 @@ export declare class Kelvoran {
    * gives none. Each item's energy is rounded half up; the total is the exact sum, rounded once
    * (356 + 27 shown, 382 in total for 355.5 + 26.5).
    */
-  sum(items: readonly (string | MealItemInput)[]): MealResult;
+  sum(items: readonly (string | MealItemInput)[], options?: SumOptions): MealResult;
+  /**
+   * The household servings of the record at index, as `kelvoran get INDEX --servings` lists them;
+   * empty for a record without any (and until the servings are loaded); null outside 0 to foodCount - 1.
+   */
+  servings(index: number): readonly Serving[] | null;
+  /** Whether the servings are loaded: load() reads them unless told not to. */
+  readonly servingsLoaded: boolean;
+  /** Reads the servings from the text of kelvoran_servings.tsv; the number of records with servings. RangeError for another text. */
+  loadServings(table: string): number;
 }
 
 // What load() takes, declared without the DOM library so that node-only projects compile too:
@@ -247,7 +301,7 @@ export type ModuleBytes = ArrayBuffer | ArrayBufferView;
  * (not against kelvoran.js), under node against the current directory (a file path, or a file: or
  * http(s) address). Bytes and compiled modules are instantiated directly. Anything else is a TypeError.
  */
-export declare function load(source?: HostType<'URL'> | string | ModuleBytes | CompiledModule): Promise<Kelvoran>;
+export declare function load(source?: HostType<'URL'> | string | ModuleBytes | CompiledModule, options?: LoadOptions): Promise<Kelvoran>;
 
 /** The package's exports as one object, for `import kelvoran from 'kelvoran'`. */
 declare const kelvoran: { readonly load: typeof load; readonly Kelvoran: typeof Kelvoran };

@@ -8,15 +8,15 @@ export { Kelvoran };
 /**
  * Loads the module: by default kelvoran.wasm beside this file; a URL object as it is; a string
  * relative to the page (its base address), as fetch() takes it; or the module's bytes or compiled module.
- * options.servings: true (the default) reads kelvoran_servings.tsv beside a module loaded by address,
- * false none (loadServings() later), or a URL or address string of the table.
+ * options.servings: true (the default) reads kelvoran_servings.tsv beside this file when the module is
+ * the default one (a bundler that follows new URL(..., import.meta.url) copies both); false, or a
+ * module given, none until loadServings(); or the table's URL or address string.
  */
-export async function load(source = new URL('./kelvoran.wasm', import.meta.url), options = {}) {
-  checkSource(source);
+export async function load(source, options = {}) {
   const servings = servingsOption(options);
-  const byAddress = !isModuleOrBytes(source);
-  const table = servings === true ? (byAddress ? new URL('kelvoran_servings.tsv', new URL(source, globalThis.location?.href ?? import.meta.url)) : null) : servings || null;
-  return start(byAddress ? fetch(source) : source, table && fetchText(table));
+  const table = servings === true ? (source === undefined ? new URL('./kelvoran_servings.tsv', import.meta.url) : null) : servings || null;
+  const module = checkSource(source === undefined ? new URL('./kelvoran.wasm', import.meta.url) : source);
+  return start(isModuleOrBytes(module) ? module : fetch(module), table && fetchText(table));
 }
 
 async function fetchText(address) {

@@ -25,15 +25,15 @@ async function textAt(address) {
 /**
  * Loads the module: by default kelvoran.wasm beside this file; a file: or http(s) URL; a string
  * path relative to the current directory; or the module's bytes or compiled module.
- * options.servings: true (the default) reads kelvoran_servings.tsv beside the module (beside this
- * file for bytes), false none (loadServings() later), or a URL or path of the table.
+ * options.servings: true (the default) reads kelvoran_servings.tsv beside this file (the package's
+ * own), false none (loadServings() later), or a URL or path of the table.
  */
 export async function load(source = new URL('./kelvoran.wasm', import.meta.url), options = {}) {
   checkSource(source);
   const servings = servingsOption(options);
   const byAddress = !isModuleOrBytes(source);
   const address = byAddress ? addressOf(source) : null;
-  const table = servings === true ? new URL('kelvoran_servings.tsv', address ?? import.meta.url) : servings ? addressOf(servings) : null;
+  const table = servings === true ? new URL('./kelvoran_servings.tsv', import.meta.url) : servings ? addressOf(servings) : null;
   const module = !byAddress ? source : address.protocol === 'file:' ? readFile(address) : fetch(address);
   return start(module, table && textAt(table));
 }

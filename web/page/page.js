@@ -886,7 +886,7 @@ function plateItemNode(item) {
   const line = element('div', 'plate-line');
   const input = element('input', 'plate-amount');
   input.type = 'text';
-  input.inputMode = 'decimal';
+  input.inputMode = 'text'; // servings are words: "2 slices", "1 cup"
   input.spellcheck = false;
   line.append(element('span', 'plate-food'), input, element('span', 'plate-energy'), button('plate-remove', '×'));
   li.append(line, element('p', 'plate-note'));
@@ -908,11 +908,36 @@ function mealNode(meal) {
   return section;
 }
 
-const pageAmountHint = 'Type an amount, such as 150, 150 g or 0,5 l.';
+const pageAmountHint = 'Type an amount, such as 150, 150 g, 0,5 l, 2 slices or 1 cup.';
+
+// The servings are read once, when the plate first shows an item; the plate is drawn again with them.
+let servingsAsked = false;
+function askForServings() {
+  if (servingsAsked) return;
+  servingsAsked = true;
+  fetch(new URL('./kelvoran_servings.tsv', import.meta.url))
+    .then((answer) => (answer.ok ? answer.text() : Promise.reject(new Error(String(answer.status)))))
+    .then((table) => { kelvoran.loadServings(table); drawPlate(); })
+    .catch(() => { servingsAsked = false; }); // offline on a first visit: asked again at the next drawing
+}
+
+// The food's servings offered beside its amount box ("1 medium", "1 slice"), one list a food.
+function servingsListOf(food) {
+  const id = `servings-${food.index}`;
+  if (document.getElementById(id)) return id;
+  const servings = kelvoran.servings(food.index) ?? [];
+  if (servings.length === 0) return null;
+  const list = element('datalist');
+  list.id = id;
+  for (const { serving, amount, kcal } of servings) list.append(new Option(`1 ${serving} · ${amount.text} · ${kcal} kcal`, `1 ${serving}`));
+  document.body.append(list);
+  return id;
+}
 
 function drawItem(li, meal, item, summed) {
   const [line, note] = li.children;
   const [name, input, energy, remove] = line.children;
+  askForServings();
   const typed = item.text ?? item.amount;
   // Only another tab's newer change differs from what was typed here.
   if (input.value !== typed) input.value = typed;
@@ -921,6 +946,8 @@ function drawItem(li, meal, item, summed) {
   const label = food?.food ?? item.text ?? `Record ${item.index}`;
   setText(name, label);
   if (food) name.title = `${food.category} · ${food.portion}`;
+  const offered = food && item.text === undefined && kelvoran.servingsLoaded ? servingsListOf(food) : null;
+  if (offered && input.getAttribute('list') !== offered) input.setAttribute('list', offered);
   const what = `${label} (${meal.name || 'meal'}, item ${summed.position})`;
   const inputName = item.text !== undefined ? `Item ${summed.position} of ${meal.name || 'the meal'}` : `Amount of ${what}`;
   if (input.getAttribute('aria-label') !== inputName) input.setAttribute('aria-label', inputName);
@@ -1261,7 +1288,8 @@ function startPlate() {
 }
 
 async function start() {
-  kelvoran = await load(new URL('./kelvoran.wasm', import.meta.url));
+  // The servings (a slice, a cup, a can) load once the plate holds an item: not on a first visit.
+  kelvoran = await load(new URL('./kelvoran.wasm', import.meta.url), { servings: false });
   kelvoran.categories.forEach((category, i) => categoryPicker.append(new Option(category.label, String(i))));
   diary = openDiary();
   controlsFromAddress({ keepTyped: true });

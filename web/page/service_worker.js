@@ -2,6 +2,8 @@
 // and the list; a new version is a new worker, which keeps the new files, then drops the old ones.
 const VERSION = '@KELVORAN_SITE_VERSION@';
 const FILES = [@KELVORAN_SITE_FILES@];
+// Kept once the page first asks for them (the servings, which a first visit does not need).
+const LATER = new Set([@KELVORAN_SITE_LATER@].map((file) => new URL(file, self.location).pathname));
 const CACHE = `kelvoran-${VERSION}`;
 
 self.addEventListener('install', (event) => {
@@ -27,6 +29,9 @@ self.addEventListener('fetch', (event) => {
     const cache = await caches.open(CACHE);
     // A visit with any query (?q=...) is the page itself.
     const kept = request.mode === 'navigate' ? await cache.match('./') : await cache.match(request, { ignoreSearch: true });
-    return kept ?? fetch(request);
+    if (kept) return kept;
+    const answer = await fetch(request);
+    if (answer.ok && LATER.has(new URL(request.url).pathname)) await cache.put(request, answer.clone());
+    return answer;
   })());
 });

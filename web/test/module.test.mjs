@@ -7,7 +7,7 @@ import { readFileSync } from 'node:fs';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { resolve } from 'node:path';
 
-import { foodFacts, mainExamples, mealTable, nativeAnswers, packageDir, queryTable, textProblems } from './native.mjs';
+import { amountTable, foodFacts, mainExamples, mealTable, nativeAnswers, packageDir, queryTable, textProblems } from './native.mjs';
 
 const { load } = await import(pathToFileURL(resolve(packageDir, 'kelvoran_node.js')).href);
 const { MATCH_NAMES } = await import(pathToFileURL(resolve(packageDir, 'kelvoran_interface.js')).href);
@@ -374,6 +374,60 @@ test('sum(): per item rounded, the total of the exact energies; conversions and 
   const large = kelvoran.sum(Array.from({ length: 2000 }, () => '1000000 kg 827'));
   assert.deepEqual(large.total, { kcal: 2000 * 2_370_000_000, kJ: 2000 * 9_950_000_000 });
   assert.equal(large.items[1999].position, 2000);
+});
+
+test('the table of amounts: each amount for its record, the everyday servings within a few percent of the reference, lines split', () => {
+  const rows = amountTable();
+  const weight = (item) => `${item.amount.microUnits / 1e6}${item.amount.volume ? 'ml' : 'g'}`;
+  for (const row of rows.filter((r) => r.kind === 'amount')) {
+    const read = kelvoran.amountFor(Number(row.index), row.text);
+    const what = `${row.text} for ${row.index}: ${read.message}`;
+    if (/^[0-9]/.test(row.answer)) {
+      assert.equal(read.problem, null, what);
+      assert.equal(weight(read), row.answer, what);
+    } else {
+      assert.equal(read.problem, row.answer, what);
+      assert.notEqual(read.message, '', what);
+    }
+  }
+  for (const row of rows.filter((r) => r.kind === 'item')) {
+    const [item] = kelvoran.sum([row.text]).items;
+    assert.deepEqual([item.problem, item.food.index, weight(item), item.kcal], [null, Number(row.index), row.answer, Number(row.kcal)], row.text);
+    assert.ok(Math.abs(item.kcal - Number(row.reference)) / Number(row.reference) * 100 <= Number(row.tolerance), `${row.text}: ${row.note}`);
+    assert.notEqual(item.how, '', row.text);
+  }
+  for (const row of rows.filter((r) => r.kind === 'line')) {
+    const meal = kelvoran.sum([row.text]);
+    assert.deepEqual(meal.items.map((item) => (item.problem ?? String(item.food.index))), row.index.split(';'), row.text);
+    assert.equal(meal.total.kcal, Number(row.kcal), row.text);
+    assert.ok(meal.items.every((item) => item.input === 0));
+  }
+});
+
+test('servings(): each record\'s own, loaded with the module or later; sum() never guesses unless asked', async () => {
+  const banana = kelvoran.servings(86);
+  const medium = banana.find((serving) => serving.serving === 'medium');
+  assert.deepEqual([medium.amount.text, medium.amount.microUnits, medium.kcal, medium.kJ], ['118 g', 118e6, 105, 441]);
+  assert.match(medium.source, /^SR24 09040/);
+  assert.equal(kelvoran.servings(kelvoran.foodCount), null);
+  assert.ok(kelvoran.servingsLoaded);
+  const typo = kelvoran.sum(['150g chese burger']);
+  assert.deepEqual([typo.items[0].problem, typo.items[0].guessed, typo.missing], ['not-a-food', false, 1]);
+  assert.ok(typo.items[0].candidates.length > 0 && typo.items[0].message.includes(typo.items[0].candidates[0].food));
+  const taken = kelvoran.sum(['150g chese burger'], { bestMatch: true }).items[0];
+  assert.deepEqual([taken.problem, taken.guessed, taken.food], [null, true, typo.items[0].candidates[0]]);
+  assert.equal(kelvoran.sum(['150g apple pie, 330 ml coca cola'], { lines: false }).items.length, 1);
+  assert.throws(() => kelvoran.sum([], { best: true }), /^TypeError: unknown option 'best'/);
+  // Without them until loaded: units of fixed size only, a serving refused.
+  const bare = await load(undefined, { servings: false });
+  assert.equal(bare.servingsLoaded, false);
+  assert.deepEqual(bare.servings(86), []);
+  assert.equal(bare.sum(['2 slices of white bread']).items[0].problem, 'no-serving');
+  assert.throws(() => bare.loadServings('86\tmedium\tmany\tg\tSR24'), /^RangeError: table is not the text of kelvoran_servings.tsv$/);
+  const table = readFileSync(resolve(packageDir, 'kelvoran_servings.tsv'), 'utf8');
+  assert.ok(bare.loadServings(table) > 0.8 * bare.foodCount);
+  assert.deepEqual(bare.servings(86), banana);
+  assert.equal(bare.sum(['2 slices of white bread']).total.kcal, 148);
 });
 
 test('sum(): wrong arguments are refused, naming them', () => {

@@ -18,6 +18,7 @@ export const mainExamplesFile = resolve(root, 'tests/data/main_examples.tsv');
 export const queryTableFile = resolve(root, 'tests/data/search_queries.tsv');
 export const mealTableFile = resolve(root, 'tests/data/meals.tsv');
 export const textProblemsFile = resolve(root, 'tests/data/text_problems.tsv');
+export const amountTableFile = resolve(root, 'tests/data/amounts.tsv');
 
 export function toHex(text) {
   let hex = '';
@@ -124,4 +125,15 @@ export function textProblems() {
 function codeUnits(code) {
   if (code < 0x10000) return [code];
   return [0xd800 + ((code - 0x10000) >> 10), 0xdc00 + ((code - 0x10000) & 0x3ff)];
+}
+
+/**
+ * The table of amounts every door's tests share (tests/data/amounts.tsv): amounts for a record, everyday
+ * items with their energy and the reference's, and lines of several items.
+ */
+export function amountTable() {
+  const columns = ['kind', 'text', 'index', 'answer', 'kcal', 'reference', 'tolerance', 'note'];
+  return readFileSync(amountTableFile, 'utf8').split('\n')
+    .filter((line) => line !== '' && !line.startsWith('#'))
+    .map((line) => Object.fromEntries(line.split('\t').map((value, i) => [columns[i], value])));
 }

@@ -37,7 +37,7 @@ after(() => rmSync(work, { recursive: true, force: true }));
 test('npm pack: the files, readable and not executable, with the licence', () => {
   const files = packed.files.map(({ path, mode }) => [path, mode.toString(8)]).sort();
   assert.deepEqual(files, ['CHANGELOG.md', 'LICENSE', 'README.md', 'changed_records.tsv', 'kelvoran.d.ts', 'kelvoran.js', 'kelvoran.wasm', 'kelvoran.wasm.d.ts',
-    'kelvoran_core.js', 'kelvoran_interface.js', 'kelvoran_node.js', 'package.json']
+    'kelvoran_core.js', 'kelvoran_interface.js', 'kelvoran_node.js', 'kelvoran_servings.tsv', 'package.json']
     .map((path) => [path, '644']));
   assert.equal(packed.name, 'kelvoran');
   const manifest = JSON.parse(readFileSync(join(project, 'node_modules/kelvoran/package.json'), 'utf8'));

@@ -553,7 +553,7 @@ test('the plate by keyboard alone: Enter adds a result with its amount focused, 
   await page.focus('#meals .plate-items li:nth-child(3) .plate-amount');
   await page.keyboard.press('Control+A');
   await page.keyboard.type('lots');
-  assert.equal(await page.textContent('#meals .plate-items li:nth-child(3) .plate-note'), 'Type an amount, such as 150, 150 g or 0,5 l.');
+  assert.equal(await page.textContent('#meals .plate-items li:nth-child(3) .plate-note'), 'Type an amount, such as 150, 150 g, 0,5 l, 2 slices or 1 cup.');
   assert.equal(await page.textContent('#plate-missing'), '(1 of 3 not counted)');
   expected = commandSum(['150g 827', '30g 1866']);
   assert.equal((await plateShown(page)).total, expected.total);
@@ -578,6 +578,19 @@ const mealsShown = (page) => page.$$eval('#meals .meal', (sections) => sections.
   total: section.querySelector('.meal-total').textContent,
   items: [...section.querySelectorAll('.plate-items li')].map((li) => [li.querySelector('.plate-food').textContent, li.querySelector('.plate-amount').value]),
 })));
+
+test('the plate offers each food\'s servings beside its amount and takes them as the command does; the address keeps them', async (t) => {
+  const context = await newContext();
+  t.after(() => context.close());
+  const page = await openIn(t, context, `?plate=${encodeURIComponent('2129:2 slices')}&plate=${encodeURIComponent('86:1 medium')}`);
+  // The servings load once the plate shows an item, and the plate is drawn again with them.
+  const expected = commandSum(['2 slices 2129', '1 medium 86']);
+  await page.waitForFunction((total) => document.querySelector('.meal .meal-total')?.textContent === total, expected.total);
+  const offered = await page.$eval('#meals .plate-items li:first-child .plate-amount', (input) => [...(input.list?.options ?? [])].map((option) => option.value));
+  assert.ok(offered.includes('1 slice'), JSON.stringify(offered));
+  const share = new URL(await page.getAttribute('.meal .meal-share', 'href'), address);
+  assert.deepEqual(share.searchParams.getAll('plate'), ['2129:2 slices', '86:1 medium']);
+});
 
 test('a shared link opens as a new meal beside the meals kept, and says so; a reload does not add it again', async (t) => {
   const context = await newContext();

@@ -32,7 +32,8 @@ test('docs/browser.md states the sizes the build gives, within a tenth', () => {
   const docs = readFileSync(resolve(dirname(fileURLToPath(import.meta.url)), '../../docs/browser.md'), 'utf8');
   const stated = /`kelvoran\.wasm` \(about (\d+) KB of the site's (\d+) KB, which\s+are about (\d+) KB with brotli/.exec(docs);
   assert.ok(stated, 'docs/browser.md states no sizes in the form this test reads');
-  const files = readdirSync(siteDir).map((name) => readFileSync(resolve(siteDir, name)));
+  // The first visit's files: the servings come when the plate first shows an item.
+  const files = readdirSync(siteDir).filter((name) => name !== 'kelvoran_servings.tsv').map((name) => readFileSync(resolve(siteDir, name)));
   const kb = (bytes) => bytes / 1024;
   const built = [
     kb(readFileSync(resolve(siteDir, 'kelvoran.wasm')).length),
