@@ -4,7 +4,10 @@
 The cases are measures as SR24 writes them, on small made-up foods; the reference files are not read.
 """
 
+import contextlib
 import decimal
+import io
+import os
 import unittest
 
 import map_servings
@@ -90,6 +93,16 @@ class ServingsFromSr24Test(unittest.TestCase):
 
     def test_a_serving_outside_its_range_is_left_out(self):
         self.assertEqual(self.servings("100g", ("1", "slice", "600")), {})
+
+
+class FiguresTest(unittest.TestCase):
+    def test_the_readme_states_the_figures_of_servings_tsv(self):
+        printed = io.StringIO()
+        with contextlib.redirect_stdout(printed):
+            map_servings.figures()
+        readme = os.path.join(os.path.dirname(os.path.abspath(__file__)), "README.md")
+        with open(readme, encoding="utf-8") as text:
+            self.assertIn(printed.getvalue(), text.read(), "run map_servings.py figures and put its answer in README.md")
 
 
 if __name__ == "__main__":
