@@ -818,7 +818,7 @@ function itemsOfEntries(entries) {
     const indexed = /^(\d+):(.*)$/s.exec(entry);
     return indexed ? { index: Number(indexed[1]), amount: indexed[2] } : { text: entry };
   });
-  const read = kelvoran.sum(given.map((item) => item.text ?? ''));
+  const read = kelvoran.sum(given.map((item) => item.text ?? ''), { lines: false }); // one item an entry
   return given.map((item, i) => {
     const { food, amountText } = read.items[i];
     return item.text !== undefined && food && amountText ? { index: food.index, amount: amountText } : item;
@@ -866,7 +866,7 @@ function sumItemOf(item) {
   return { amount: read?.measure ? read.text : item.amount, food: item.index };
 }
 
-const sumOf = (items) => kelvoran.sum(items.map(sumItemOf));
+const sumOf = (items) => kelvoran.sum(items.map(sumItemOf), { lines: false });
 
 function setPlateOpen(open) {
   plateView.toggle.setAttribute('aria-expanded', String(open));
@@ -910,15 +910,21 @@ function mealNode(meal) {
 
 const pageAmountHint = 'Type an amount, such as 150, 150 g, 0,5 l, 2 slices or 1 cup.';
 
-// The servings are read once, when the plate first shows an item; the plate is drawn again with them.
-let servingsAsked = false;
-function askForServings() {
-  if (servingsAsked) return;
-  servingsAsked = true;
-  fetch(new URL('./kelvoran_servings.tsv', import.meta.url))
+// The servings are read once, when the plate first shows an item (or a shared link names items by
+// their servings), and the plate is drawn again with them.
+let servingsLoading = null;
+function servingsReady() {
+  servingsLoading ??= fetch(new URL('./kelvoran_servings.tsv', import.meta.url))
     .then((answer) => (answer.ok ? answer.text() : Promise.reject(new Error(String(answer.status)))))
-    .then((table) => { kelvoran.loadServings(table); drawPlate(); })
-    .catch(() => { servingsAsked = false; }); // offline on a first visit: asked again at the next drawing
+    .then((table) => { kelvoran.loadServings(table); })
+    .catch(() => { servingsLoading = null; }); // offline on a first visit: asked again at the next drawing
+  return servingsLoading;
+}
+let servingsAwaited = false;
+function askForServings() {
+  if (servingsAwaited || kelvoran.servingsLoaded) return;
+  servingsAwaited = true;
+  servingsReady().then(() => { servingsAwaited = false; if (kelvoran.servingsLoaded) drawPlate(); });
 }
 
 // The food's servings offered beside its amount box ("1 medium", "1 slice"), one list a food.
@@ -1293,6 +1299,8 @@ async function start() {
   kelvoran.categories.forEach((category, i) => categoryPicker.append(new Option(category.label, String(i))));
   diary = openDiary();
   controlsFromAddress({ keepTyped: true });
+  // Items a shared link gives as texts ("2 slices of white bread") are read with the servings.
+  if (new URLSearchParams(location.search).getAll(PLATE_KEY).some((entry) => !/^\d+:/.test(entry))) await servingsReady();
   takeInPlates();
   meals = diary.meals(shownDay);
   history.replaceState(null, '', addressOfControls());

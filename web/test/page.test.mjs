@@ -11,7 +11,7 @@ import { dirname, join, resolve } from 'node:path';
 
 import { chromium } from 'playwright-core';
 import { serve } from '../serve.mjs';
-import { foodFacts, nativeAnswers, siteDir } from './native.mjs';
+import { amountTable, foodFacts, nativeAnswers, siteDir } from './native.mjs';
 import { Diary, addDays, csvLine, isDateKey, mealNameAt } from '../page/diary.js';
 
 const cli = process.env.KELVORAN_CLI ?? resolve(siteDir, '../../../ci/cli/kelvoran');
@@ -590,7 +590,21 @@ test('the plate offers each food\'s servings beside its amount and takes them as
   assert.ok(offered.includes('1 slice'), JSON.stringify(offered));
   const share = new URL(await page.getAttribute('.meal .meal-share', 'href'), address);
   assert.deepEqual(share.searchParams.getAll('plate'), ['2129:2 slices', '86:1 medium']);
+
+  // The everyday servings of the shared table, given as people say them: each its record and energy.
+  const everyday = amountTable().filter((row) => row.kind === 'item');
+  await page.goto(`${address}?${everyday.map((row) => `plate=${encodeURIComponent(row.text)}`).join('&')}`);
+  await page.waitForSelector('html[data-ready="true"]');
+  const summed = commandSum(everyday.map((row) => row.text));
+  const shown = (await mealsShown(page)).at(-1);
+  assert.equal(shown.total, summed.total);
+  assert.deepEqual(await page.$$eval('.meal:last-child .plate-energy', (cells) => cells.map((cell) => cell.textContent)), summed.energies);
+  assert.deepEqual(await page.$$eval('.meal:last-child .plate-items li', (items) => items.map((li) => li.querySelector('.plate-food').textContent)),
+    everyday.map((row) => nativeFood(Number(row.index))));
 });
+
+// A record's food name as the command gives it.
+const nativeFood = (index) => JSON.parse(execFileSync(cli, ['get', String(index), '--json'], { encoding: 'utf8' })).food;
 
 test('a shared link opens as a new meal beside the meals kept, and says so; a reload does not add it again', async (t) => {
   const context = await newContext();
