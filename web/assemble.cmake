@@ -2,8 +2,9 @@
 # kelvoran.wasm executable; a package must not carry that):
 #     cmake -DDESTINATION=dir "-DFILES=a|b|..." [-DSERVICE_WORKER=template "-DLATER=name|..."] -P assemble.cmake
 # With SERVICE_WORKER, writes dir/service_worker.js from the template: the folder's files, to keep for
-# offline use, and a version from their contents, so that a changed file makes a new worker. The files
-# named in LATER are kept once the page first asks for them, not on the first visit.
+# offline use, each but those in LATER with the start of its SHA-256, and a version from their
+# contents, so that a changed file makes a new worker. The files named in LATER are kept once the page
+# first asks for them, not on the first visit.
 string(REPLACE "|" ";" files "${FILES}")
 file(MAKE_DIRECTORY ${DESTINATION})
 foreach(source IN LISTS files)
@@ -29,7 +30,8 @@ if(SERVICE_WORKER)
     if(later_at GREATER -1)
       list(APPEND later_files "'./${name}'")
     else()
-      list(APPEND site_files "'./${name}'")
+      string(SUBSTRING ${hash} 0 16 hash)
+      list(APPEND site_files "['./${name}', '${hash}']")
     endif()
   endforeach()
   string(SHA256 KELVORAN_SITE_VERSION "${contents}")

@@ -5,12 +5,56 @@
 // import does not either. Items are kept as the page holds them: { index, amount } (a record and the
 // amount as typed) or { text } (an item as the kelvoran command takes it); energies are never kept,
 // they are summed anew by the module.
+//
+// An index names a record within one edition of the food list, so each day is kept with the edition
+// its indices are of, and so is an export. A day of an older edition is read through the list's
+// changes (changed_records.tsv): an index that changed is followed to the record it held, which the
+// same edition lists at its new index, or, where that record left the list, the item becomes its
+// amount and food name as text (read anew by the module) and says so. What was kept before editions
+// were kept with it is of the first edition.
 
 const DAY_PREFIX = 'kelvoran-day-';
 export const EXPORT_FORMAT = 'kelvoran-diary';
 export const EXPORT_VERSION = 1;
 export const MEAL_NAMES = ['Breakfast', 'Lunch', 'Dinner', 'Snacks'];
 const DATE_PATTERN = /^\d{4}-\d{2}-\d{2}$/;
+export const FIRST_EDITION = 1;
+
+// changed_records.tsv read: for each edition, each index it changed with its records before and after.
+export function readChanges(text) {
+  const changes = new Map();
+  const lines = text.split('\n').filter((line) => line !== '' && !line.startsWith('#'));
+  if (lines[0] !== 'edition\tindex\tbefore\tafter') throw new Error('not a list of changed records');
+  for (const line of lines.slice(1)) {
+    const [edition, index, before, after] = line.split('\t');
+    if (!changes.has(Number(edition))) changes.set(Number(edition), new Map());
+    changes.get(Number(edition)).set(Number(index), { before, after });
+  }
+  return changes;
+}
+
+// Where an index of edition from is in edition to: { index } (the same record), or { gone } with the
+// record it held, which no later edition keeps.
+export function followIndex(changes, index, from, to) {
+  for (let edition = from + 1; edition <= to; ++edition) {
+    const changed = changes.get(edition);
+    const held = changed?.get(index);
+    if (!held) continue;
+    const moved = [...changed].find(([, { after }]) => after === held.before);
+    if (!moved) return { gone: held.before };
+    index = moved[0];
+  }
+  return { index };
+}
+
+// Thrown where a write would mix editions: over a day a newer page kept (this tab's page is older),
+// or over a day of an older edition whose changes could not be read.
+export class EditionError extends Error {}
+
+// A value of storage or an import as an edition: the first where none is given.
+function editionOf(value) {
+  return Number.isInteger(value?.edition) && value.edition >= 1 ? value.edition : FIRST_EDITION;
+}
 
 // A date as the diary keys it: the day in local time, YYYY-MM-DD.
 export function dateKey(date) {
@@ -48,7 +92,7 @@ export function newId() {
 function itemOf(value) {
   if (value === null || typeof value !== 'object') return null;
   const id = typeof value.id === 'string' && value.id !== '' ? value.id : newId();
-  if (typeof value.text === 'string') return { id, text: value.text };
+  if (typeof value.text === 'string') return typeof value.gone === 'string' ? { id, text: value.text, gone: value.gone } : { id, text: value.text };
   if (Number.isInteger(value.index) && value.index >= 0 && typeof value.amount === 'string') return { id, index: value.index, amount: value.amount };
   return null;
 }
@@ -75,10 +119,55 @@ function mealsOf(value) {
 
 export class Diary {
   #storage;
+  #edition;
+  #changes = null;
+  #retired;
 
-  // storage: the window's localStorage, or anything with its getItem, setItem, removeItem, key and length.
-  constructor(storage) {
+  // storage: the window's localStorage, or anything with its getItem, setItem, removeItem, key and
+  // length; edition: the food list's; retired(item, record): what an item of a record that left the
+  // list becomes (by default, its text as kept).
+  constructor(storage, { edition = FIRST_EDITION, retired = (item) => item } = {}) {
     this.#storage = storage;
+    this.#edition = edition;
+    this.#retired = retired;
+  }
+
+  get edition() {
+    return this.#edition;
+  }
+
+  // The list's changes, read from changed_records.tsv, for days of older editions.
+  set changes(changes) {
+    this.#changes = changes;
+  }
+
+  // Whether anything kept is of an older edition than the list's (the changes are needed to read it).
+  keepsOlder() {
+    for (let i = 0; i < this.#storage.length; ++i) {
+      const date = Diary.dateOfKey(this.#storage.key(i));
+      if (date && this.#stored(date).edition < this.#edition) return true;
+    }
+    return false;
+  }
+
+  // Keeps every day of an older edition anew in the list's, once its changes are read: then they
+  // are not needed again, offline too.
+  upgradeKept() {
+    for (const date of this.dates()) if (this.#stored(date).edition < this.#edition) this.#write(date, this.#read(date));
+  }
+
+  // Items of edition from as they are in the list's edition; without the changes, as they were.
+  upgrade(items, from) {
+    if (from >= this.#edition || !this.#changes) return items;
+    return items.map((item) => {
+      if (item.index === undefined) return item;
+      const followed = followIndex(this.#changes, item.index, from, this.#edition);
+      return followed.gone === undefined ? { ...item, index: followed.index } : this.#retired(item, followed.gone);
+    });
+  }
+
+  #upgradeMeals(meals, from) {
+    return from >= this.#edition ? meals : meals.map((meal) => (meal.deleted ? meal : { ...meal, items: this.upgrade(meal.items, from) }));
   }
 
   static keyOf(date) {
@@ -92,18 +181,36 @@ export class Diary {
     return isDateKey(date) ? date : null;
   }
 
-  #read(date) {
+  #stored(date) {
     try {
-      return mealsOf(JSON.parse(this.#storage.getItem(Diary.keyOf(date)) ?? 'null'));
+      const value = JSON.parse(this.#storage.getItem(Diary.keyOf(date)) ?? 'null');
+      return { meals: mealsOf(value), edition: value === null ? this.#edition : editionOf(value) };
     } catch {
-      return []; // something else under the name
+      return { meals: [], edition: this.#edition }; // something else under the name
     }
   }
 
+  #read(date) {
+    const { meals, edition } = this.#stored(date);
+    return this.#upgradeMeals(meals, edition);
+  }
+
+  // Whether a day was kept by a newer page, of a later edition than this one knows.
+  isNewer(date) {
+    return this.#stored(date).edition > this.#edition;
+  }
+
+  #checkWritable(date) {
+    const { edition } = this.#stored(date);
+    if (edition > this.#edition) throw new EditionError(`${date} was saved by a newer version of this page: reload the page to change it.`);
+    if (edition < this.#edition && !this.#changes) throw new EditionError(`${date} names foods by an older edition of the food list, whose changes could not be read: it is kept as it is.`);
+  }
+
   #write(date, meals) {
+    this.#checkWritable(date);
     const key = Diary.keyOf(date);
     if (meals.length === 0) this.#storage.removeItem(key);
-    else this.#storage.setItem(key, JSON.stringify({ meals }));
+    else this.#storage.setItem(key, JSON.stringify({ edition: this.#edition, meals }));
   }
 
   // The meals of a day, in the order they were made; removed ones are left out.
@@ -160,7 +267,7 @@ export class Diary {
       if (date) days[date] = { meals: this.#read(date) };
     }
     const sorted = Object.fromEntries(Object.entries(days).sort(([a], [b]) => (a < b ? -1 : 1)));
-    return { format: EXPORT_FORMAT, version: EXPORT_VERSION, days: sorted };
+    return { format: EXPORT_FORMAT, version: EXPORT_VERSION, edition: this.#edition, days: sorted };
   }
 
   // Merges an export into the diary: a meal it does not hold is added, one it holds is replaced by
@@ -170,9 +277,13 @@ export class Diary {
     if (data === null || typeof data !== 'object' || data.format !== EXPORT_FORMAT) throw new Error('This file is no Kelvoran diary.');
     if (data.version !== EXPORT_VERSION) throw new Error(`This diary is of version ${data.version}; this page reads version ${EXPORT_VERSION}.`);
     if (data.days === null || typeof data.days !== 'object') throw new Error('The diary holds no days.');
+    const edition = editionOf(data);
+    if (edition > this.#edition) throw new Error(`This diary names foods by edition ${edition} of the food list; this page has edition ${this.#edition}: reload it for the newer version first.`);
+    if (edition < this.#edition && !this.#changes) throw new Error(`This diary names foods by edition ${edition} of the food list, and the list's changes since could not be read.`);
     const dates = Object.keys(data.days);
     const wrong = dates.find((date) => !isDateKey(date));
     if (wrong !== undefined) throw new Error(`"${wrong.slice(0, 40)}" is no date.`);
+    for (const date of dates) this.#checkWritable(date);
     const merged = [];
     let mealsTaken = 0;
     for (const date of dates) {
@@ -182,7 +293,7 @@ export class Diary {
       }
       const meals = this.#read(date);
       let taken = 0;
-      for (const meal of mealsOf(given)) {
+      for (const meal of this.#upgradeMeals(mealsOf(given), edition)) {
         const at = meals.findIndex((kept) => kept.id === meal.id);
         if (at < 0) meals.push(meal);
         else if (meals[at].revision < meal.revision) meals[at] = meal;

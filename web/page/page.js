@@ -4,7 +4,7 @@
 // so a reload or a shared link shows the same. Texts reach the page only through textContent:
 // nothing is inserted as HTML.
 import { load } from './kelvoran.js';
-import { Diary, addDays, csvLine, dateKey, isDateKey, mealNameAt, newId } from './diary.js';
+import { Diary, EXPORT_FORMAT, EditionError, FIRST_EDITION, addDays, csvLine, dateKey, isDateKey, mealNameAt, newId, readChanges } from './diary.js';
 
 const TYPING_PAUSE_MS = 700; // then the count is announced, and the next keystroke makes a new history entry
 const MIN_ROW_PX = 28; // the smallest row height, to tell how many rows fill the window
@@ -800,24 +800,56 @@ function memoryStorage() {
   };
 }
 
+// The food list's edition, written into the page by the build: the indices kept are of it.
+const FOOD_EDITION = Number(document.documentElement.dataset.foodEdition);
+const EDITION_KEY = 'edition';
+
+// An item whose record left the list: its amount and the food's name as text, which the module
+// reads anew (as a shared item is read), marked so that the plate says what happened.
+function retiredItem(item, record) {
+  const fields = record.split(',').slice(0, -3).join(','); // portion, kcal and kJ hold no comma
+  const category = kelvoran.categories.find(({ label }) => fields.startsWith(`${label},`));
+  const name = category ? fields.slice(category.label.length + 1) : fields;
+  const unit = record.split(',').at(-3).replace(/^\d+/, '');
+  const amount = readAmount(item.amount, unit);
+  return { id: item.id, text: `${amount?.measure ? amount.text : item.amount} ${name}`, gone: name };
+}
+
 function openDiary() {
+  const options = { edition: FOOD_EDITION, retired: retiredItem };
   try {
     localStorage.setItem('kelvoran-probe', '1');
     localStorage.removeItem('kelvoran-probe');
-    return new Diary(localStorage);
+    return new Diary(localStorage, options);
   } catch {
     showNote('This browser keeps nothing for this page: the meals go when it closes.', { problem: true });
-    return new Diary(memoryStorage());
+    return new Diary(memoryStorage(), options);
   }
 }
 
+// The list's changes since older editions, read once when something kept or given is older: a few
+// KB, which the worker keeps once asked for.
+let changesRead = null;
+function readListChanges() {
+  changesRead ??= fetch(new URL('./changed_records.tsv', import.meta.url))
+    .then((response) => (response.ok ? response.text() : Promise.reject(new Error(response.statusText))))
+    .then((text) => { diary.changes = readChanges(text); return true; })
+    .catch(() => {
+      changesRead = null;
+      showNote('Foods kept with an older edition of the food list could not be looked up in its changes: they are shown as kept, and some may name other foods.', { problem: true });
+      return false;
+    });
+  return changesRead;
+}
+
 // Items from an address or the old plate: a record and amount ("827:150g"), or an item as the
-// command takes it, which becomes its record and amount once the module has read them both.
-function itemsOfEntries(entries) {
-  const given = entries.map((entry) => {
+// command takes it, which becomes its record and amount once the module has read them both. The
+// indices are of the given edition.
+function itemsOfEntries(entries, edition = FOOD_EDITION) {
+  const given = diary.upgrade(entries.map((entry) => {
     const indexed = /^(\d+):(.*)$/s.exec(entry);
     return indexed ? { index: Number(indexed[1]), amount: indexed[2] } : { text: entry };
-  });
+  }), edition);
   const read = kelvoran.sum(given.map((item) => item.text ?? ''), { lines: false }); // one item an entry
   return given.map((item, i) => {
     const { food, amountText } = read.items[i];
@@ -827,10 +859,29 @@ function itemsOfEntries(entries) {
 
 const entryOf = (item) => (item.text !== undefined ? item.text : `${item.index}:${item.amount}`);
 
+// The edition of a shared address's indices: the first where it names none (links made before).
+function sharedEdition(parameters) {
+  const edition = Number(parameters.get(EDITION_KEY) ?? FIRST_EDITION);
+  return Number.isInteger(edition) && edition >= FIRST_EDITION ? edition : FIRST_EDITION;
+}
+
+// Whether what is kept or given names foods by an older edition of the list than the page's.
+function givesOlder() {
+  const parameters = new URLSearchParams(location.search);
+  let oldPlate = false;
+  try {
+    oldPlate = localStorage.getItem(OLD_PLATE_STORAGE) !== null;
+  } catch {
+    // no storage
+  }
+  return oldPlate || diary.keepsOlder() || (parameters.has(PLATE_KEY) && sharedEdition(parameters) < FOOD_EDITION);
+}
+
 // A shared address's plate becomes a new meal of today; the plate kept before days, a meal too.
 function takeInPlates() {
   const parameters = new URLSearchParams(location.search);
   const shared = parameters.getAll(PLATE_KEY);
+  const edition = sharedEdition(parameters);
   let old = [];
   try {
     const stored = JSON.parse(localStorage.getItem(OLD_PLATE_STORAGE) ?? '[]');
@@ -839,15 +890,22 @@ function takeInPlates() {
   } catch {
     // no storage, or something else under the name
   }
-  if (old.length > 0) diary.addMeal(today, mealNameAt(new Date()), itemsOfEntries(old));
+  // The one plate was kept before editions were, by the first list.
+  if (old.length > 0) diary.addMeal(today, mealNameAt(new Date()), itemsOfEntries(old, FIRST_EDITION));
   if (shared.length === 0) return;
-  const meal = diary.addMeal(today, 'Shared meal', itemsOfEntries(shared));
+  if (edition > FOOD_EDITION) {
+    // Its indices mean foods this page does not know: left in the address for the newer page.
+    showNote('This link was made by a newer version of this page: reload the page to open its meal.', { problem: true });
+    return;
+  }
+  const meal = diary.addMeal(today, 'Shared meal', itemsOfEntries(shared, edition));
   targetMealId = meal.id;
   shownDay = today;
   const kept = diary.meals(today).length - 1;
   showNote(`The shared link's ${meal.items.length === 1 ? 'item was' : `${meal.items.length} items were`} added to today as a new meal, "${meal.name}"${kept > 0 ? `, beside the ${kept === 1 ? 'meal' : `${kept} meals`} kept` : ''}.`);
   // Taken in once: a reload must not add it again.
   parameters.delete(PLATE_KEY);
+  parameters.delete(EDITION_KEY);
   const search = parameters.toString();
   history.replaceState(null, '', `${location.pathname}${search ? `?${search}` : ''}${location.hash}`);
 }
@@ -960,7 +1018,10 @@ function drawItem(li, meal, item, summed) {
   if (remove.getAttribute('aria-label') !== `Remove ${what}`) remove.setAttribute('aria-label', `Remove ${what}`);
   setText(energy, summed.problem ? '–' : `${summed.kcal} kcal · ${summed.kJ} kJ`);
   const problem = summed.problem === 'no-amount' && item.text === undefined ? pageAmountHint : summed.message;
-  setText(note, problem || (summed.converted ? `= ${summed.converted.note}` : ''));
+  const said = problem || (summed.converted ? `= ${summed.converted.note}` : '');
+  // An item whose record left the food list says so until it is typed anew.
+  const gone = item.gone === undefined ? '' : `${item.gone} is no longer in the food list: read by its name.`;
+  setText(note, [gone, said].filter(Boolean).join(' '));
   note.classList.toggle('problem', Boolean(summed.problem));
   input.setAttribute('aria-invalid', String(Boolean(summed.problem)));
 }
@@ -986,6 +1047,7 @@ function drawMeal(section, meal, sum) {
   if (remove.getAttribute('aria-label') !== `Remove ${mealName}`) remove.setAttribute('aria-label', `Remove ${mealName}`);
   const parameters = new URLSearchParams();
   for (const item of meal.items) parameters.append(PLATE_KEY, entryOf(item));
+  if (meal.items.some((item) => item.index !== undefined)) parameters.set(EDITION_KEY, String(FOOD_EDITION));
   share.href = `./?${parameters}`;
   share.hidden = meal.items.length === 0;
   share.setAttribute('aria-label', `Link to share ${mealName}`);
@@ -1197,7 +1259,9 @@ function diaryCsv() {
 
 async function importDiary(file) {
   try {
-    const { days, meals: taken } = diary.import(JSON.parse(await file.text()));
+    const data = JSON.parse(await file.text());
+    if (data?.format === EXPORT_FORMAT && !(data.edition >= FOOD_EDITION)) await readListChanges();
+    const { days, meals: taken } = diary.import(data);
     showNote(`Imported ${days} ${days === 1 ? 'day' : 'days'}: ${taken} ${taken === 1 ? 'meal' : 'meals'} new or newer than those kept.`);
   } catch (error) {
     showNote(`Not imported: ${error instanceof SyntaxError ? 'the file is no JSON.' : error.message}`, { problem: true });
@@ -1217,7 +1281,7 @@ function startPlate() {
     const id = event.target.closest('li').dataset.id;
     const items = meal.items.map((item) => {
       if (item.id !== id) return item;
-      return item.text !== undefined ? { ...item, text: event.target.value } : { ...item, amount: event.target.value };
+      return item.text !== undefined ? { id: item.id, text: event.target.value } : { ...item, amount: event.target.value };
     });
     saveMeal({ ...meal, items }, { typing: true });
   });
@@ -1272,9 +1336,16 @@ function startPlate() {
     if (file) importDiary(file);
   });
   // Another tab changed a day: this one shows it (the seven days' chart too).
-  window.addEventListener('storage', (event) => {
+  window.addEventListener('storage', async (event) => {
     const date = event.key === null ? shownDay : Diary.dateOfKey(event.key);
-    if (date && date > addDays(shownDay, -WEEK_DAYS) && date <= shownDay) readDay();
+    if (!date || date <= addDays(shownDay, -WEEK_DAYS) || date > shownDay) return;
+    // A tab of an older page keeps its days by its own edition.
+    if (diary.keepsOlder()) await readListChanges();
+    readDay();
+  });
+  // A write that would mix editions is refused by the diary, and said.
+  window.addEventListener('error', (event) => {
+    if (event.error instanceof EditionError) showNote(event.error.message, { problem: true });
   });
   // Past midnight, today is another day.
   document.addEventListener('visibilitychange', () => {
@@ -1298,6 +1369,7 @@ async function start() {
   kelvoran = await load(new URL('./kelvoran.wasm', import.meta.url), { servings: false });
   kelvoran.categories.forEach((category, i) => categoryPicker.append(new Option(category.label, String(i))));
   diary = openDiary();
+  if (givesOlder() && await readListChanges()) diary.upgradeKept();
   controlsFromAddress({ keepTyped: true });
   // Items a shared link gives as texts ("2 slices of white bread") are read with the servings.
   if (new URLSearchParams(location.search).getAll(PLATE_KEY).some((entry) => !/^\d+:/.test(entry))) await servingsReady();

@@ -1,16 +1,28 @@
 // Keeps the page's files for offline use. The build writes the version (from the files' contents)
 // and the list; a new version is a new worker, which keeps the new files, then drops the old ones.
 const VERSION = '@KELVORAN_SITE_VERSION@';
-const FILES = [@KELVORAN_SITE_FILES@];
-// Kept once the page first asks for them (the servings, which a first visit does not need).
+const FILES = [@KELVORAN_SITE_FILES@]; // each with the start of its SHA-256
+// Kept once the page first asks for them (the servings, the list's changes: a first visit needs neither).
 const LATER = new Set([@KELVORAN_SITE_LATER@].map((file) => new URL(file, self.location).pathname));
 const CACHE = `kelvoran-${VERSION}`;
 
+async function hashOf(response) {
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer()));
+  return Array.from(digest.subarray(0, 8), (byte) => byte.toString(16).padStart(2, '0')).join('');
+}
+
 self.addEventListener('install', (event) => {
-  // no-cache: the files of this version from the server (revalidated), never older ones from the HTTP cache.
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    await cache.addAll(FILES.map((file) => new Request(file, { cache: 'no-cache' })));
+    await Promise.all(FILES.map(async ([file, hash]) => {
+      // The copy the page has just loaded, where it is this version's (as its hash says): a first
+      // visit downloads each file once. Else the server's, revalidated; a file of another version
+      // (the site changed meanwhile) fails the install, which the next visit tries again.
+      let response = await fetch(file, { cache: 'force-cache' });
+      if (!response.ok || await hashOf(response) !== hash) response = await fetch(file, { cache: 'no-cache' });
+      if (!response.ok || await hashOf(response) !== hash) throw new Error(`${file} is not of version ${VERSION}`);
+      await cache.put(file, response);
+    }));
     await self.skipWaiting();
   })());
 });

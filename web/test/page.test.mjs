@@ -4,6 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -12,7 +13,7 @@ import { dirname, join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 import { serve } from '../serve.mjs';
 import { amountTable, foodFacts, nativeAnswers, siteDir } from './native.mjs';
-import { Diary, addDays, csvLine, isDateKey, mealNameAt } from '../page/diary.js';
+import { Diary, EditionError, addDays, csvLine, followIndex, isDateKey, mealNameAt, readChanges } from '../page/diary.js';
 
 const cli = process.env.KELVORAN_CLI ?? resolve(siteDir, '../../../ci/cli/kelvoran');
 const screenshots = process.env.KELVORAN_SCREENSHOTS ?? resolve(siteDir, '../screenshots');
@@ -159,6 +160,51 @@ test('diary: an import adds what is new, takes higher revisions only, keeps remo
     assert.throws(() => target.import(bad), message);
     assert.deepEqual(target.export(), before, 'nothing changed');
   }
+});
+
+// The list's changes as the site holds them; the edition as the build wrote it into the page.
+const listChanges = () => readChanges(readFileSync(join(siteDir, 'changed_records.tsv'), 'utf8'));
+const EDITION = foodFacts.edition;
+// An edition-1 day as the page kept it before it kept editions: Eggnog (417, now 419), Dried
+// Buttermilk (416, since left the list), Apple Pie (827, kept) and an item as text.
+const FIRST_EDITION_DAY = JSON.stringify({ meals: [{ id: 'm', revision: 3, name: 'Lunch', items: [
+  { id: 'a', index: 417, amount: '200' }, { id: 'b', index: 416, amount: '30' }, { id: 'c', index: 827, amount: '150g' }, { id: 'd', text: '1 banana' }] }] });
+
+test('diary: days, links and exports of an older edition are read through the list\'s changes', () => {
+  assert.ok(EDITION >= 2, 'the list has changed since the first edition');
+  const changes = listChanges();
+  for (const [index, from, to, expected] of [
+    [417, 1, 2, { index: 419 }], // moved by one within its category: the record it held is now there
+    [416, 1, 2, { gone: 'Milk&DairyProducts,Dried Buttermilk,100g,387 cal,1625 kJ' }],
+    [827, 1, 2, { index: 827 }], // not listed: the same record
+    [417, 2, 2, { index: 417 }], // of the list's own edition
+  ]) assert.deepEqual(followIndex(changes, index, from, to), expected, `${index} from edition ${from}`);
+
+  const storage = new MemoryStorage();
+  storage.setItem(Diary.keyOf(TODAY), FIRST_EDITION_DAY);
+  const retired = (item, record) => ({ id: item.id, text: `${item.amount} g ${record.split(',')[1]}`, gone: record });
+  const diary = new Diary(storage, { edition: EDITION, retired });
+  assert.equal(diary.keepsOlder(), true);
+  assert.throws(() => diary.addMeal(TODAY, 'Dinner'), EditionError, 'not written over before its changes are read');
+  diary.changes = changes;
+  const expected = [{ id: 'a', index: 419, amount: '200' }, { id: 'b', text: '30 g Dried Buttermilk', gone: 'Milk&DairyProducts,Dried Buttermilk,100g,387 cal,1625 kJ' },
+    { id: 'c', index: 827, amount: '150g' }, { id: 'd', text: '1 banana' }];
+  assert.deepEqual(diary.meals(TODAY)[0].items, expected);
+  diary.upgradeKept();
+  assert.equal(JSON.parse(storage.getItem(Diary.keyOf(TODAY))).edition, EDITION, 'kept anew in the list\'s edition');
+  assert.equal(diary.keepsOlder(), false);
+  assert.deepEqual(new Diary(storage, { edition: EDITION }).meals(TODAY)[0].items, expected, 'read as it is now, without the changes');
+  assert.equal(diary.export().edition, EDITION);
+
+  // An export of the first edition is read the same way; one of a newer edition is refused.
+  const fresh = new Diary(new MemoryStorage(), { edition: EDITION, retired });
+  fresh.changes = changes;
+  fresh.import({ format: 'kelvoran-diary', version: 1, days: { [TODAY]: JSON.parse(FIRST_EDITION_DAY) } });
+  assert.deepEqual(fresh.meals(TODAY)[0].items, expected);
+  assert.throws(() => fresh.import({ format: 'kelvoran-diary', version: 1, edition: EDITION + 1, days: {} }), /edition \d+ of the food list; this page has edition/);
+  // A day a newer page kept is not written over by an older one.
+  storage.setItem(Diary.keyOf(dayBefore(TODAY)), JSON.stringify({ edition: EDITION + 1, meals: [] }));
+  assert.throws(() => diary.addMeal(dayBefore(TODAY), 'Lunch'), /newer version of this page/);
 });
 
 test('diary: dates, the meal of the hour, CSV fields', () => {
@@ -640,6 +686,29 @@ test('a shared link opens as a new meal beside the meals kept, and says so; a re
   assert.equal(await page.isVisible('#diary-note'), false, 'said once');
 });
 
+test('a diary and links of the first edition open as the same foods; a food since gone says so', async (t) => {
+  const context = await newContext();
+  t.after(() => context.close());
+  await context.addInitScript(([key, day]) => { if (!sessionStorage.getItem('seeded')) { sessionStorage.setItem('seeded', '1'); localStorage.setItem(key, day); } },
+    [Diary.keyOf(TODAY), FIRST_EDITION_DAY]);
+  const page = await openIn(t, context);
+  assert.equal(await page.getAttribute('html', 'data-food-edition'), String(EDITION));
+  const [lunch] = await mealsShown(page);
+  assert.deepEqual([lunch.items[0], lunch.items[2]], [['Eggnog', '200'], ['Apple Pie', '150g']], 'Eggnog followed to its new index');
+  assert.equal(lunch.items[1][1], '30 g Dried Buttermilk', 'the food gone from the list, as its amount and name');
+  assert.match(await page.textContent('#meals .meal li:nth-child(2) .plate-note'), /^Dried Buttermilk is no longer in the food list: read by its name\./);
+  assert.equal(await page.evaluate((key) => JSON.parse(localStorage.getItem(key)).edition, Diary.keyOf(TODAY)), EDITION, 'kept anew in the list\'s edition');
+  // A link of the first edition (it names none) and one of this edition: 417 is Eggnog, then Egg White.
+  await page.goto(`${address}?plate=417:100ml`);
+  await page.waitForSelector('html[data-ready="true"]');
+  await page.goto(`${address}?plate=417:50g&edition=${EDITION}`);
+  await page.waitForSelector('html[data-ready="true"]');
+  const meals = await mealsShown(page);
+  assert.deepEqual(meals.slice(1).map(({ items }) => items), [[['Eggnog', '100ml']], [['Egg White', '50g']]]);
+  const link = new URL(await page.getAttribute('#meals .meal:nth-child(3) .meal-share', 'href'), page.url());
+  assert.deepEqual([link.searchParams.getAll('plate'), link.searchParams.get('edition')], [['417:50g'], String(EDITION)], 'a link names its edition');
+});
+
 test('a day of three meals is kept across reloads and in a new tab; other days, a copy to today, the seven days\' chart', async (t) => {
   const context = await newContext();
   t.after(() => context.close());
@@ -976,8 +1045,11 @@ test('once visited the page works offline, and a new version takes over when it 
   // A new build: another title, and so another worker version.
   const page_ = join(copy, 'index.html');
   writeFileSync(page_, readFileSync(page_, 'utf8').replace('<title>', '<title>New: '));
+  // As the build writes it: the version, and the page's hash, which the worker checks what it keeps by.
   const worker = join(copy, 'service_worker.js');
-  writeFileSync(worker, readFileSync(worker, 'utf8').replace(/const VERSION = '[^']*'/, "const VERSION = 'next'"));
+  const pageHash = createHash('sha256').update(readFileSync(page_)).digest('hex').slice(0, 16);
+  writeFileSync(worker, readFileSync(worker, 'utf8').replace(/const VERSION = '[^']*'/, "const VERSION = 'next'")
+    .replace(/\['\.\/', '[0-9a-f]{16}'\]/, `['./', '${pageHash}']`));
   site = await serve(copy, port);
   t.after(() => site.close());
   await page.reload();
