@@ -7,9 +7,8 @@ over whole records), every meal of tests/data/meals.tsv and every row of tests/d
 amount for a record as get --amount reads it, an item, a line of items); their answers are compared field by field (the rows in
 order, whether each only contains the text, each row's spans, the unknown words, how each word was read,
 the corrections; each meal item's record or problem, energy and conversion, the total; each amount's
-problem, size and energy), for every field a door gives, against the C++'s. A line of several items is
-read by the command alone: the host interface takes items one by one. The WebAssembly module has no
-servings table, so it answers no amount that the C++ weighed by a record's own serving.
+problem, size and energy), for every field a door gives, against the C++'s. The WebAssembly module
+reads its servings table (kelvoran_servings.tsv) as the package's node entry loads it by default.
 
     doors.py --doors cpp,c,python,command[,wasm]
 
@@ -58,16 +57,11 @@ def summed_view(items):
     return [[index, kcal, kj, note] for index, problem, kcal, kj, note in items if not problem]
 
 
-def by_serving(how):
-    """Whether the C++ weighed an amount by a record's own serving: how names the serving's source."""
-    return "(SR24 " in how or "(pack: " in how
-
-
 def meal_view(answer):
     """A meal as the C++ helper answers it: its items, those summed, the total."""
-    items = [[index if not problem else None, problem, kcal, kj, note] for index, problem, kcal, kj, note, _ in answer["items"]]
+    items = [[index if not problem else None, problem, kcal, kj, note] for index, problem, kcal, kj, note in answer["items"]]
     return {"items": items, "summed": summed_view(items), "kcal": answer["kcal"], "kJ": answer["kJ"],
-            "missing": answer["missing"], "by_serving": any(by_serving(text_of(how)) for *_, how in answer["items"])}
+            "missing": answer["missing"]}
 
 
 def cpp_door(queries, meals, amounts, interface):
@@ -92,11 +86,7 @@ def cpp_door(queries, meals, amounts, interface):
     amount_answers = []
     for (kind, _, _), line in zip(amounts, output[len(queries) + len(meals):]):
         answer = json.loads(line)
-        if kind == "amount":
-            how = text_of(answer.pop("how"))
-            amount_answers.append({**answer, "by_serving": by_serving(how)})
-        else:
-            amount_answers.append(meal_view(answer))
+        amount_answers.append(answer if kind == "amount" else meal_view(answer))
     return searches, meal_answers, amount_answers
 
 
@@ -152,12 +142,13 @@ def c_door(queries, meals, amounts, kelvoran):
                             for i in range(library.KelvoranAnswerCount(handle, k.LIST_CORRECTIONS))],
         })
         library.KelvoranAnswerFree(handle)
-    def meal_answer(meal):
-        handle = call_answer(library.KelvoranMealNew)
+    def meal_answer(meal, flags=0):
+        handle = call_answer(library.KelvoranMealStart, flags)
+        for item in meal:
+            assert library.KelvoranMealAdd(handle, *units(item), -1) >= 0
         items = []
-        for position, item in enumerate(meal):
-            problem = library.KelvoranMealAdd(handle, *units(item), -1)
-            assert problem >= 0, problem
+        for position in range(library.KelvoranAnswerCount(handle, k.LIST_ITEMS)):
+            problem = number(handle, k.LIST_ITEMS, position, k.ITEM_PROBLEM)
             items.append([number(handle, k.LIST_ITEMS, position, k.ITEM_INDEX) if not problem else None,
                           text(handle, k.LIST_ITEMS, position, k.ITEM_PROBLEM_NAME),
                           number(handle, k.LIST_ITEMS, position, k.ITEM_KCAL), number(handle, k.LIST_ITEMS, position, k.ITEM_KJ),
@@ -177,8 +168,8 @@ def c_door(queries, meals, amounts, kelvoran):
         return answer
 
     meal_answers = [meal_answer(meal) for meal in meals]
-    amount_answers = [amount_answer(index, text_) if kind == "amount" else meal_answer([text_]) if kind == "item" else None
-                      for kind, text_, index in amounts]
+    amount_answers = [amount_answer(index, text_) if kind == "amount" else
+                      meal_answer([text_], k.MEAL_LINES if kind == "line" else 0) for kind, text_, index in amounts]
     return searches, meal_answers, amount_answers
 
 
@@ -202,8 +193,7 @@ def python_door(queries, meals, amounts, kelvoran):
                 "volume": int(item.unit == "ml"), "kcal": item.kcal, "kJ": item.kj}
 
     meal_answers = [meal_answer(meal) for meal in meals]
-    amount_answers = [amount_answer(index, text) if kind == "amount" else meal_answer([text]) if kind == "item" else None
-                      for kind, text, index in amounts]
+    amount_answers = [amount_answer(index, text) if kind == "amount" else meal_answer([text]) for kind, text, index in amounts]
     return searches, meal_answers, amount_answers
 
 
@@ -268,8 +258,7 @@ const mealAnswer = (items) => {
 };
 const mealAnswers = meals.map(mealAnswer);
 const amountAnswers = amounts.map(([kind, text, index]) => {
-  if (kind === 'item') return mealAnswer([text]);
-  if (kind !== 'amount') return null;
+  if (kind !== 'amount') return mealAnswer([text]);
   const item = kelvoran.amountFor(index, text);
   return { problem: item.problem ?? '', amount: item.amount?.microUnits ?? 0, volume: item.amount?.volume ? 1 : 0, kcal: item.kcal ?? 0, kJ: item.kJ ?? 0 };
 });
@@ -286,13 +275,10 @@ def wasm_door(queries, meals, amounts):
 
 
 def compare(what, reference_door, reference, others):
-    """Field by field against the reference door; a door compares the fields it gives, and the cases
-    it answers (None for one it has no way to ask)."""
+    """Field by field against the reference door; a door compares the fields it gives."""
     differences = []
     for door, answers in others.items():
         for case, (expected, got) in enumerate(zip(reference, answers)):
-            if got is None or (door == "wasm" and expected.get("by_serving")):
-                continue
             for field in got:
                 if field in expected and got[field] != expected[field]:
                     differences.append(f"{what} {case} ({door} against {reference_door}) {field}: {got[field]!r} != {expected[field]!r}")
@@ -332,10 +318,8 @@ def main():
         print(difference)
     if differences:
         sys.exit(f"{len(differences)} differences between the doors")
-    asked = {door: sum(got is not None and not (door == "wasm" and expected.get("by_serving"))
-                       for expected, got in zip(reference[2], answer[2])) for door, answer in answers.items()}
-    print(f"{len(queries)} queries and {len(meals)} meals answered alike by {', '.join(doors)}; of the {len(amounts)} "
-          f"amounts, items and lines: {', '.join(f'{door} {count}' for door, count in asked.items())}")
+    print(f"{len(queries)} queries, {len(meals)} meals and {len(amounts)} amounts, items and lines answered alike by "
+          f"{', '.join(doors)}")
 
 
 if __name__ == "__main__":

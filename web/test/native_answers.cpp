@@ -7,12 +7,11 @@
 // searches a JSON object {"indices":[...],"contains":[0|1,...] (a ranked row answered only as containing the text),"spans":[[begin,end,...],...],"unknown":"HEX","words":
 // [["HEX",match,"HEX"],...]}, the unknown words each followed by a line feed, each word typed, how it
 // was read and what as, "corrections":[["HEX","HEX"],...]; or, for any kind but get, meal, line and amount, {"refused":true} for a text the host interface refuses. KIND meal sums the
-// items of HEX, separated by ";", as host/meal.h does: {"items":[[index,"problem",kcal,kJ,"note","how"],...],
-// "kcal":K,"kJ":J,"missing":M}, a problem named as the interface names it, the note of a conversion,
-// how the weight was reached (HEX); KIND line the same for HEX read as one line of items. KIND
-// amount reads HEX as an amount for the record at START, as get --amount does:
-// {"problem":"problem","amount":micro-units,"volume":0|1,"kcal":K,"kJ":J,"how":"HEX","refused":B}, B
-// whether --amount refuses the text before any record is known.
+// items of HEX, separated by ";", as host/meal.h does: {"items":[[index,"problem",kcal,kJ,"note"],...],
+// "kcal":K,"kJ":J,"missing":M}, a problem named as the interface names it, the note of a conversion;
+// KIND line the same for HEX read as one line of items. KIND amount reads HEX as an amount for the
+// record at START, as get --amount does: {"problem":"problem","amount":micro-units,"volume":0|1,
+// "kcal":K,"kJ":J,"refused":B}, B whether --amount refuses the text before any record is known.
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -72,9 +71,6 @@ const char* ProblemName(MealProblem problem) {
     return problem == MealProblem::kNotUtf8 ? "no-food" : kelvoran::host::MealProblemName(problem);
 }
 
-// A text in JSON, for the few this helper writes that may hold any character: hex.
-std::string Quoted(std::string_view utf8) { return "\"" + ToHex(Utf8ToUtf16(utf8).value_or(WideString{})) + "\""; }
-
 std::string MealAnswer(const RankedSearch& ranked, const WideString& text, bool one_line) {
     Meal meal(ranked);
     std::vector<MealItem> items;
@@ -96,8 +92,7 @@ std::string MealAnswer(const RankedSearch& ranked, const WideString& text, bool 
             in_kind.grams_per_litre != 0 ? ConversionNote(in_kind.amount, in_kind.grams_per_litre) : "";
         json += std::string(json.back() == '[' ? "[" : ",[") + std::to_string(item.index) + ",\"" +
                 ProblemName(item.problem) + "\"," + std::to_string(item.summed() ? item.kilocalories.Rounded() : 0) +
-                "," + std::to_string(item.summed() ? item.kilojoules.Rounded() : 0) + ",\"" + note + "\"," +
-                Quoted(item.how) + "]";
+                "," + std::to_string(item.summed() ? item.kilojoules.Rounded() : 0) + ",\"" + note + "\"]";
     }
     return json + "],\"kcal\":" + std::to_string(meal.kilocalories().Rounded()) +
            ",\"kJ\":" + std::to_string(meal.kilojoules().Rounded()) +
@@ -115,7 +110,7 @@ std::string AmountAnswer(const ForgivingSearch& search, std::int32_t index, cons
            std::to_string(item.amount.micro_units) + ",\"volume\":" + (item.amount.volume ? "1" : "0") +
            ",\"kcal\":" + std::to_string(item.summed() ? item.kilocalories.Rounded() : 0) +
            ",\"kJ\":" + std::to_string(item.summed() ? item.kilojoules.Rounded() : 0) +
-           ",\"how\":" + Quoted(item.how) + ",\"refused\":" +
+           ",\"refused\":" +
            (AmountAloneProblem(Utf16ToUtf8(text)) != MealProblem::kNone ? "true" : "false") + "}";
 }
 

@@ -336,8 +336,8 @@ test('a category: its records only, the labels from the module\'s catalogue', as
 test('the amount column shows what `kelvoran find --amount --json` prints: converted at a density, none without', async (t) => {
   const { page } = await openPage(t);
   const kinds = new Set();
-  // Masses: a volume of a food given per 100 g takes the food's own measure, which the command has and
-  // the page's module, without the servings table, does not.
+  // Masses: a volume of a food given per 100 g takes the food's own measure, which the page's module
+  // knows only once the plate has read the servings table.
   for (const [text, amount] of [['syrup', '30g'], ['juice', '250g'], ['apple', '1,5 kg']]) {
     const printed = execFileSync(cli, ['find', text, '--amount', amount, '--json'], { encoding: 'utf8' }).trim().split('\n').map((line) => JSON.parse(line));
     await type(page, text);
