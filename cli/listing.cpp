@@ -77,7 +77,9 @@ ListingAnswer RowFinder::Find(const std::string& text) const {
     const std::size_t limit = options_.form == Form::kQuiet ? 1 : options_.limit.value_or(SIZE_MAX);
     ListingAnswer answer;
     if (ranked_) {
-        auto ranked = ranked_->Search(code_points, {.from = options_.from, .limit = limit, .field = options_.field});
+        // The command shows no total: the search may stop once its first limit answers are certain.
+        auto ranked = ranked_->Search(
+            code_points, {.from = options_.from, .limit = limit, .field = options_.field, .count_total = false});
         auto notes = std::make_shared<QueryNotes>();
         for (const std::u32string& word : ranked.unknown_words) notes->unknown_words.push_back(Named(word));
         for (const host::Correction& correction : host::CorrectionsOf(ranked.words))
