@@ -782,7 +782,9 @@ std::int32_t KelvoranAnswerPack(const KelvoranAnswer* answer, std::int32_t list,
                 put(static_cast<std::int32_t>(ints->size()));
                 for (const std::int32_t i : *ints) put(i);
             } else {
-                return KELVORAN_ERROR_FIELD;  // texts are read one by one
+                const WideString& text = std::get<WideString>(value);
+                put(static_cast<std::int32_t>(text.size()));
+                for (const KelvoranWideChar unit : text) put(unit);
             }
             if (written > static_cast<std::size_t>(INT32_MAX)) return KELVORAN_ERROR_RANGE;
         }

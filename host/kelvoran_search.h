@@ -284,7 +284,8 @@ KELVORAN_API int32_t KelvoranAnswerInts(const KelvoranAnswer* answer, int32_t li
 
 /* Every item of list, one after the other, each as the fields given in order: a number field as
  * one 32-bit number (KELVORAN_ERROR_RANGE when one does not fit), a field of numbers as its count
- * then its numbers. Written to out by the buffer rule: one call reads a whole answer. */
+ * then its numbers, a text as its length in UTF-16 units then its units, one a number. Written to
+ * out by the buffer rule: one call reads a whole list. */
 KELVORAN_API int32_t KelvoranAnswerPack(const KelvoranAnswer* answer, int32_t list, const int32_t* fields,
                                         int32_t field_count, int32_t* out, int32_t capacity);
 

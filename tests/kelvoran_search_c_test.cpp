@@ -129,9 +129,17 @@ TEST(KelvoranSearchC, BuffersFollowOneRule) {
     EXPECT_EQ(packed[0], Indices(pie.get())[0]);
     EXPECT_EQ(packed[1], static_cast<std::int32_t>(first_spans.size()));
     EXPECT_EQ(packed[2 + first_spans.size()], Indices(pie.get())[1]);
+    // A text as its length, then its units: the words of "beef zzxq" as typed, each with how it was read.
+    const std::int32_t word_fields[] = {KELVORAN_WORD_TYPED, KELVORAN_WORD_MATCH};
+    std::vector<std::int32_t> words(16, -7);
+    ASSERT_EQ(KelvoranAnswerPack(answer.get(), KELVORAN_LIST_WORDS, word_fields, 2, words.data(), 16), 12);
+    const std::vector<std::int32_t> beef_zzxq = {4, 'b', 'e', 'e', 'f', KELVORAN_MATCH_AS_TYPED,
+                                                 4, 'z', 'z', 'x', 'q', KELVORAN_MATCH_UNKNOWN};
+    EXPECT_EQ(std::vector<std::int32_t>(words.begin(), words.begin() + 12), beef_zzxq);
+    EXPECT_EQ(words[12], -7);
     const std::int32_t text_field[] = {KELVORAN_WORD_TYPED};
-    EXPECT_EQ(KelvoranAnswerPack(answer.get(), KELVORAN_LIST_UNKNOWN_WORDS, text_field, 1, nullptr, 0),
-              KELVORAN_ERROR_FIELD);
+    EXPECT_EQ(KelvoranAnswerPack(answer.get(), KELVORAN_LIST_UNKNOWN_WORDS, text_field, 1, words.data(), 3), 5);
+    EXPECT_EQ(words[2], 'z');  // cut at capacity, the whole answer's size answered
 }
 
 TEST(KelvoranSearchC, RefusesWhatItCannotTake) {
