@@ -73,8 +73,9 @@ import decimal
 import mmap
 import operator
 import os
+import struct
 import sys
-from typing import Callable, Iterable, Iterator, List, NamedTuple, Optional, Tuple
+from typing import Callable, Dict, Iterable, Iterator, List, NamedTuple, Optional, Tuple
 
 from . import _interface
 # The edition of the food list (food_data/editions.tsv): within one edition an index keeps its record;
@@ -291,9 +292,12 @@ class _Answer:
         return [self.text(list_, item, field) for item in range(self.count(list_))]
 
     def pack(self, list_: int, fields: Tuple[int, ...]) -> List[int]:
-        """The number fields of every item of list_, one after the other, in one call (or two, for a long one)."""
-        wanted = (ctypes.c_int32 * len(fields))(*fields)
-        out = (ctypes.c_int32 * _PACK_INTS)()
+        """The fields of every item of list_, one after the other, in one call (or two, for a long one):
+        a number as it is, a list of numbers or a text as its length and then its numbers or units."""
+        wanted = _field_lists.get(fields)
+        if wanted is None:
+            wanted = _field_lists.setdefault(fields, (ctypes.c_int32 * len(fields))(*fields))
+        out = _PackArea()
         needed = _search_library.KelvoranAnswerPack(self._handle, list_, wanted, len(fields), out, _PACK_INTS)
         if needed > _PACK_INTS:
             out = (ctypes.c_int32 * needed)()
@@ -303,7 +307,19 @@ class _Answer:
         return out[:needed]
 
 
-_PACK_INTS = 4096  # room for most answers' packed numbers in the first call
+_PACK_INTS = 256  # room for most lists' packed numbers in the first call
+_PackArea = ctypes.c_int32 * _PACK_INTS
+# Each list of fields as the library reads it, made once (the library only reads it).
+_field_lists: Dict[Tuple[int, ...], ctypes.Array] = {}
+
+
+def _packed_text(numbers: List[int], at: int) -> Tuple[str, int]:
+    """The text packed at numbers[at] (its length, then its UTF-16 units), and where the next field begins."""
+    end = at + 1 + numbers[at]
+    units = numbers[at + 1:end]
+    if all(unit < 0xD800 for unit in units):
+        return "".join(map(chr, units)), end
+    return _decode_utf16(struct.pack(f"={len(units)}H", *units), "surrogatepass", True)[0], end
 
 
 def _answer(address: Optional[int]) -> str:
@@ -384,8 +400,14 @@ def _search(export: Callable, text: ctypes.Array, start: int) -> Optional[Record
     index, dash, record = answer.partition("-")
     if not dash or not index.isdigit():
         raise RuntimeError(f"kelvoran: unexpected answer {answer!r}")
-    # Split where the library holds it: this thread has not called the library since.
-    return _split_at(int(index), address + 2 * (len(index) + 1), record)
+    at = int(index)
+    found = _records[at] if at < FOOD_COUNT else None
+    if found is None:
+        # Split where the library holds it: this thread has not called the library since.
+        found = _split_at(at, address + 2 * (len(index) + 1), record)
+        if at < FOOD_COUNT:
+            _records[at] = found
+    return found
 
 
 def _listing(export: Callable, text: ctypes.Array, start: int) -> Iterator[Record]:
@@ -402,12 +424,21 @@ def get(index: int) -> Record:
     from the end) and TypeError for one that is not an integer.
     """
     index = operator.index(index)
-    if _INT32_MIN <= index <= _INT32_MAX:
-        address = _library.FoodPicker(index)
-        answer = _answer(address)
-        if answer != _OUT_OF_RANGE:
-            return _split_at(index, address, answer)
+    if 0 <= index < FOOD_COUNT:
+        record = _records[index]
+        if record is None:
+            record = _records[index] = _read_record(index)  # threads that race here store equal records
+        return record
     raise IndexError(f"food index {index} is out of range (0 to {FOOD_COUNT - 1})")
+
+
+def _read_record(index: int) -> Record:
+    """The record at index (one the library holds), read through the library and split."""
+    address = _library.FoodPicker(index)
+    answer = _answer(address)
+    if answer == _OUT_OF_RANGE:
+        raise RuntimeError(f"kelvoran: the library holds no record {index} of its {FOOD_COUNT}")
+    return _split_at(index, address, answer)
 
 
 def find(text: str, start: int = 0) -> Optional[Record]:
@@ -450,6 +481,8 @@ def filter_all(terms: Iterable[str], start: int = 0) -> Iterator[Record]:
 
 # The number of records: indices run from 0 to FOOD_COUNT - 1.
 FOOD_COUNT = _search_library.KelvoranFoodCount()
+# Each record as get() first read it: the table is compiled into the library and never changes.
+_records: List[Optional[Record]] = [None] * FOOD_COUNT
 
 _categories: Optional[Tuple[Category, ...]] = None
 
@@ -485,6 +518,7 @@ class SearchResult(list):
     unknown_words  the words of the text that no record holds in any form (a tuple of str);
                    the answer holds the records with the most of the other words
     total          how many records match in all, which may exceed the records listed
+                   (None when search() was asked not to count it)
     words          each word of the text as a SearchWord, in the order typed
     corrections    what to tell of them, as (typed, read_as) pairs: each typo, the words of
                    one other name together ("double cream", "heavy cream"), as kelvoran find says
@@ -493,7 +527,7 @@ class SearchResult(list):
     """
 
     unknown_words: Tuple[str, ...]
-    total: int
+    total: Optional[int]
     words: Tuple[SearchWord, ...]
     corrections: Tuple[Tuple[str, str], ...]
     contains_only: Tuple[bool, ...]
@@ -508,7 +542,7 @@ def _limit(limit: Optional[int]) -> int:
     return min(limit, FOOD_COUNT)
 
 
-def search(text: str, limit: Optional[int] = None) -> SearchResult:
+def search(text: str, limit: Optional[int] = None, *, count_total: bool = True) -> SearchResult:
     """The records that text most likely means, best first, at most limit of them.
 
     As the kelvoran command's find ranks them: every word of text matched in a
@@ -517,28 +551,51 @@ def search(text: str, limit: Optional[int] = None) -> SearchResult:
     the name over the category and exact words over prefixes rank higher; then
     every other record that contains text anywhere, letter case ignored. An
     empty text answers every record in index order. The answer's unknown_words
-    names the words no record holds; its total counts every match.
+    names the words no record holds; its total counts every match, or is None
+    with count_total=False, which lets the search stop once the first limit
+    records are certain.
 
     Raises TypeError if text is not a str or limit not an integer, ValueError if
     text holds a NUL character or a lone surrogate or limit is negative.
     """
     units, length = _units(text, "text")
     capacity = _limit(limit)
+    if not isinstance(count_total, bool):
+        raise TypeError(f"count_total must be a bool, not {type(count_total).__name__}")
     with _Answer(_search_library.KelvoranSearch, units, length, _interface.FIELD_RECORD, 0, 0, capacity,
-                 _interface.COUNT_TOTAL) as answer:
-        packed = answer.pack(_interface.LIST_ROWS, (_interface.ROW_INDEX, _interface.ROW_CONTAINS_ONLY))
-        result = SearchResult(get(index) for index in packed[0::2])
+                 _interface.COUNT_TOTAL if count_total else 0) as answer:
+        packed = answer.pack(_interface.LIST_ROWS, _ROW_FIELDS)
+        result = SearchResult(map(get, packed[0::2]))
         result.contains_only = tuple(bool(flag) for flag in packed[1::2])
-        result.total = answer.number(_interface.LIST_SUMMARY, 0, _interface.SUMMARY_TOTAL)
-        result.unknown_words = tuple(answer.texts(_interface.LIST_UNKNOWN_WORDS, _interface.WORD_TYPED))
-        result.words = tuple(
-            SearchWord(typed, _interface.MATCH_NAMES[match], read_as)
-            for typed, match, read_as in zip(answer.texts(_interface.LIST_WORDS, _interface.WORD_TYPED),
-                                             answer.pack(_interface.LIST_WORDS, (_interface.WORD_MATCH,)),
-                                             answer.texts(_interface.LIST_WORDS, _interface.WORD_READ_AS)))
-        result.corrections = tuple(zip(answer.texts(_interface.LIST_CORRECTIONS, _interface.WORD_TYPED),
-                                       answer.texts(_interface.LIST_CORRECTIONS, _interface.WORD_READ_AS)))
+        total = answer.pack(_interface.LIST_SUMMARY, _TOTAL_FIELDS)[0]
+        result.total = total if total >= 0 else None
+        numbers, at, unknown_words = answer.pack(_interface.LIST_UNKNOWN_WORDS, _TYPED_FIELDS), 0, []
+        while at < len(numbers):
+            typed, at = _packed_text(numbers, at)
+            unknown_words.append(typed)
+        result.unknown_words = tuple(unknown_words)
+        numbers, at, words = answer.pack(_interface.LIST_WORDS, _WORD_FIELDS), 0, []
+        while at < len(numbers):
+            typed, at = _packed_text(numbers, at)
+            read_as, end = _packed_text(numbers, at + 1)
+            words.append(SearchWord(typed, _interface.MATCH_NAMES[numbers[at]], read_as))
+            at = end
+        result.words = tuple(words)
+        numbers, at, corrections = answer.pack(_interface.LIST_CORRECTIONS, _CORRECTION_FIELDS), 0, []
+        while at < len(numbers):
+            typed, at = _packed_text(numbers, at)
+            read_as, at = _packed_text(numbers, at)
+            corrections.append((typed, read_as))
+        result.corrections = tuple(corrections)
     return result
+
+
+# What search() reads of each list, each list in one call.
+_ROW_FIELDS = (_interface.ROW_INDEX, _interface.ROW_CONTAINS_ONLY)
+_TOTAL_FIELDS = (_interface.SUMMARY_TOTAL,)
+_TYPED_FIELDS = (_interface.WORD_TYPED,)
+_WORD_FIELDS = (_interface.WORD_TYPED, _interface.WORD_MATCH, _interface.WORD_READ_AS)
+_CORRECTION_FIELDS = (_interface.WORD_TYPED, _interface.WORD_READ_AS)
 
 
 class MealItem(NamedTuple):

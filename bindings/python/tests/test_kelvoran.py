@@ -287,6 +287,10 @@ class SearchTest(unittest.TestCase):
         self.assertEqual(found.total, len(found))
         self.assertEqual(found[:3], kelvoran.search("zzxq beef qqzz", 3))
         self.assertEqual(found.total, kelvoran.search("zzxq beef qqzz", 3).total)
+        uncounted = kelvoran.search("zzxq beef qqzz", 3, count_total=False)
+        self.assertEqual((found[:3], found.words, None), (uncounted, uncounted.words, uncounted.total))
+        with self.assertRaises(TypeError):
+            kelvoran.search("beef", 3, count_total=1)
         self.assertEqual([], kelvoran.search("beef", 0))
         self.assertEqual(list(range(kelvoran.FOOD_COUNT)), [r.index for r in kelvoran.search("")])
         self.assertEqual(((), 0), (kelvoran.search("zzxq").unknown_words[1:], len(kelvoran.search("zzxq"))))
