@@ -8,10 +8,11 @@ ranked by bm25 with the name weighted above the category, with `.mode json`. The
 up as bench/search_bench.cpp sets it up. Each is run --rounds times, in turn; the best time of each
 counts. Prints queries per second and the ratio.
 
-bench/batch_vs_sqlite.py [--kelvoran build/ci/cli/kelvoran] [--lines 20000] [--rounds 5]
+bench/batch_vs_sqlite.py [--kelvoran build/ci/cli/kelvoran] [--lines 20000] [--rounds 5] [--json]
 """
 import argparse
 import csv
+import json
 import os
 import pathlib
 import re
@@ -81,6 +82,7 @@ def main():
     parser.add_argument("--kelvoran", default=str(ROOT / "build/ci/cli/kelvoran"))
     parser.add_argument("--lines", type=int, default=20000)
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--json", action="store_true", help="one JSON object instead of the lines")
     args = parser.parse_args()
     texts = queries()
     lines = (texts * (args.lines // len(texts) + 1))[: args.lines]
@@ -107,7 +109,12 @@ def main():
             times.setdefault("sqlite3", []).append(best_of(1, shell, work / "queries.sql"))
         best = {name: min(values) for name, values in times.items()}
     rate = {name: len(lines) / seconds for name, seconds in best.items()}
-    print(f"{len(lines)} queries, best of {args.rounds} rounds, {os.cpu_count()} cores")
+    if args.json:
+        shell_version = subprocess.run(["sqlite3", "--version"], capture_output=True, text=True).stdout.split()[0]
+        print(json.dumps({"lines": len(lines), "rounds": args.rounds, "cores": len(os.sched_getaffinity(0)),
+                          "sqlite3_shell": shell_version, "seconds": best, "queries_per_second": rate}))
+        return 0
+    print(f"{len(lines)} queries, best of {args.rounds} rounds, {len(os.sched_getaffinity(0))} cores")
     for name in ("kelvoran", "sqlite3"):
         print(f"{name}: {rate[name]:.0f} queries/s ({best[name]:.3f} s)")
     print(f"kelvoran / sqlite3: {rate['kelvoran'] / rate['sqlite3']:.2f}x the queries per second")

@@ -36,7 +36,7 @@ if (options.child) {
   const loaded = performance.now();
   const answers = kelvoran.search(...FIRST_SEARCH);
   const searched = performance.now();
-  if (answers.length === 0) throw new Error('the first search answered nothing');
+  if (answers.rows.length === 0) throw new Error('the first search answered nothing');
   process.stdout.write(JSON.stringify({ load_ms: loaded - begin, first_search_ms: searched - loaded }));
   process.exit(0);
 }

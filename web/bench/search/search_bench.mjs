@@ -1,5 +1,5 @@
 // How well and how fast a search finds what people mean, under node: the npm package's search()
-// (the WebAssembly build) against MiniSearch and Fuse.js over the same records, scored on the
+// (the WebAssembly build) against MiniSearch, FlexSearch and Fuse.js over the same records, scored on the
 // query tables as bench/search_bench.cpp scores them natively (see there for what counts).
 //     npm ci --prefix web/bench/search
 //     node web/bench/search/search_bench.mjs [--package DIR] [--queries FILE]... [--rounds N] [--json] [--misses]
@@ -8,6 +8,7 @@ import { resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 
+import { Document as FlexDocument } from 'flexsearch';
 import Fuse from 'fuse.js';
 import MiniSearch from 'minisearch';
 
@@ -68,15 +69,20 @@ const miniSearch = new MiniSearch({
   searchOptions: { prefix: true, fuzzy: 0.2, boost: { name: 2 } },
 });
 miniSearch.addAll(documents);
+// Forward tokens, so that a word's beginning finds it as a search box needs; its default encoder.
+const flexSearch = new FlexDocument({ document: { id: 'id', index: ['name', 'category'] }, tokenize: 'forward' });
+for (const document of documents) flexSearch.add(document);
 const fuseKeys = ['name', 'category'];
 const fuseIndex = Fuse.createIndex(fuseKeys, documents);
 const fuse = new Fuse(documents, { keys: fuseKeys }, fuseIndex);
 
 const jsonBytes = (value) => Buffer.byteLength(JSON.stringify(value));
 const engines = [
-  // The ranked search, search()'s default order.
-  { name: 'kelvoran (wasm)', top: (text, limit) => kelvoran.search(text, { limit }).rows.map((f) => f.index), indexBytes: null },
+  // The ranked search, search()'s default order; no total, as no peer counts one.
+  { name: 'kelvoran (wasm)', top: (text, limit) => kelvoran.search(text, { limit, countTotal: false }).rows.map((f) => f.index), indexBytes: null },
   { name: 'MiniSearch', top: (text, limit) => miniSearch.search(text).slice(0, limit).map((r) => r.id), indexBytes: jsonBytes(miniSearch) },
+  // Its results per field merged into one list, name first.
+  { name: 'FlexSearch', top: (text, limit) => flexSearch.search(text, { limit, merge: true }).slice(0, limit).map((r) => r.id), indexBytes: null },
   { name: 'Fuse.js', top: (text, limit) => fuse.search(text, { limit }).map((r) => r.item.id), indexBytes: jsonBytes(fuseIndex.toJSON()) },
 ];
 
