@@ -500,7 +500,9 @@ function refresh({ typing = false } = {}) {
     // Of a ranked answer, the rows asked for so far: those drawn, and the rest of their window.
     const asked = foods instanceof WindowedAnswer ? Array.from({ length: Math.min(foods.length, ANSWER_WINDOW) }, (_, i) => foods.at(i)) : foods.all();
     const other = asked.find((food) => food.portion !== ownKind && !usable.energyOf(food))?.portion;
-    if (other) note = `Foods given per ${other.slice(0, 3)} ${other.slice(3)} show no figure for ${usable.measure.volume ? 'a volume' : 'a mass'}.`;
+    if (other) note = `Foods given per ${kelvoran.amount(other).text} show no figure for ${usable.measure.volume ? 'a volume' : 'a mass'}.`;
+    // As the command does, a food's own servings and measures count (a cup of rice): read once, then drawn again.
+    if (!kelvoran.servingsLoaded) servingsReady().then(() => { if (kelvoran.servingsLoaded) refresh(); });
   }
   setText(amountNote, note);
   for (const head of amountHeads) if (head.hidden !== !usable) head.hidden = !usable;

@@ -336,12 +336,13 @@ test('a category: its records only, the labels from the module\'s catalogue', as
 test('the amount column shows what `kelvoran find --amount --json` prints: converted at a density, none without', async (t) => {
   const { page } = await openPage(t);
   const kinds = new Set();
-  // Masses: a volume of a food given per 100 g takes the food's own measure, which the page's module
-  // knows only once the plate has read the servings table.
-  for (const [text, amount] of [['syrup', '30g'], ['juice', '250g'], ['apple', '1,5 kg']]) {
+  // A volume of a food given per 100 g takes the food's own measure (record 74 has a cup): the page
+  // reads the servings once an amount is typed and draws the rows again.
+  for (const [text, amount] of [['syrup', '30g'], ['juice', '250g'], ['apple', '1,5 kg'], ['apple', '330 ml']]) {
     const printed = execFileSync(cli, ['find', text, '--amount', amount, '--json'], { encoding: 'utf8' }).trim().split('\n').map((line) => JSON.parse(line));
     await type(page, text);
     await page.fill('#amount', amount);
+    if (amount === '330 ml') await page.waitForFunction(() => document.querySelector('#rows tr[data-index="74"] td.for-amount')?.firstChild.textContent !== '–');
     const shown = new Map(await page.$$eval('#rows tr', (rows) => rows.map((row) => [Number(row.dataset.index),
       [...row.querySelectorAll('td.for-amount')].map((cell) => cell.firstChild.textContent)])));
     let compared = 0;
@@ -354,8 +355,8 @@ test('the amount column shows what `kelvoran find --amount --json` prints: conve
     assert.ok(compared >= 5, `${text} ${amount}: ${compared} rows compared`);
     if (text === 'syrup') assert.deepEqual(shown.get(1866), ['78', '328'], 'Maple Syrup, per 100 ml, at its density');
   }
-  // Rows of both portions, and of 100 ml converted at a density and with none to convert at, were compared.
-  assert.deepEqual([...kinds].sort(), ['100g figure', '100ml figure', '100ml none']);
+  // Rows of both portions, with a figure and with none, were compared.
+  assert.deepEqual([...kinds].sort(), ['100g figure', '100g none', '100ml figure', '100ml none']);
 });
 
 test('250 g scales the figures; rows given per 100 ml show none', async (t) => {
