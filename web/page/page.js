@@ -119,10 +119,11 @@ class ListedAnswer {
 const ANSWER_WINDOW = 100;
 class WindowedAnswer {
   #rows = [];
-  #text;
+  #ask;
 
-  constructor(text, first) {
-    this.#text = text;
+  // ask(options): the search, with the options of a window.
+  constructor(ask, first) {
+    this.#ask = ask;
     this.length = first.total;
     this.#rows.push(...first.rows);
   }
@@ -133,7 +134,7 @@ class WindowedAnswer {
       // The window around i, from the first row not yet asked for.
       let start = Math.max(0, i - ANSWER_WINDOW / 2);
       while (this.#rows[start] !== undefined) ++start;
-      const { rows: found } = kelvoran.search(this.#text, { start, limit: ANSWER_WINDOW, countTotal: false });
+      const { rows: found } = this.#ask({ start, limit: ANSWER_WINDOW, countTotal: false });
       found.forEach((food, j) => { this.#rows[start + j] ??= food; });
     }
     return this.#rows[i];
@@ -141,7 +142,7 @@ class WindowedAnswer {
 
   all() {
     if (this.#rows.length < this.length || this.#rows.includes(undefined)) {
-      this.#rows = [...kelvoran.search(this.#text).rows];
+      this.#rows = [...this.#ask({}).rows];
     }
     return this.#rows;
   }
@@ -156,13 +157,11 @@ function searchFoods({ text, allTerms, exactly, range, whole }) {
   // Over every record, in the search's own order, the answer is asked for as it is drawn.
   const windowed = whole && range.first === 0 && range.last === kelvoran.foodCount - 1;
   try {
-    if (allTerms) {
-      const terms = termsOf(text);
-      return { foods: inRange(exactly ? kelvoran.filterAll(terms, range.first) : kelvoran.searchTerms(terms, { from: range.first }).rows), unknownWords: [] };
-    }
-    if (exactly) return { foods: inRange(kelvoran.findAll(text, range.first)), unknownWords: [] };
-    const found = kelvoran.search(text, windowed ? { limit: ANSWER_WINDOW } : { from: range.first });
-    return { foods: windowed ? new WindowedAnswer(text, found) : inRange(found.rows), unknownWords: found.unknownWords };
+    const terms = allTerms ? termsOf(text) : null;
+    if (exactly) return { foods: inRange(allTerms ? kelvoran.filterAll(terms, range.first) : kelvoran.findAll(text, range.first)), unknownWords: [] };
+    const ask = allTerms ? (options) => kelvoran.searchTerms(terms, options) : (options) => kelvoran.search(text, options);
+    const found = ask(windowed ? { limit: ANSWER_WINDOW } : { from: range.first });
+    return { foods: windowed ? new WindowedAnswer(ask, found) : inRange(found.rows), unknownWords: allTerms ? [] : found.unknownWords };
   } catch (error) {
     // A text the module refuses (a lone surrogate, a NUL) finds nothing, as the command finds nothing.
     if (error instanceof RangeError) return { foods: new ListedAnswer([]), unknownWords: [] };
