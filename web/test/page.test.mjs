@@ -53,7 +53,11 @@ function watchProblems(t, page) {
   const problems = [];
   page.on('console', (message) => { if (message.type() === 'error' || message.type() === 'warning') problems.push(`console ${message.type()}: ${message.text()}`); });
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+  // The browser fetches the icon again at each new address; a reload or a new address meanwhile
+  // cancels that fetch, which is no failure of the page.
+  page.on('requestfailed', (request) => {
+    if (!(request.url().endsWith('/favicon.svg') && request.failure()?.errorText === 'net::ERR_ABORTED')) problems.push(`request failed: ${request.url()} (${request.failure()?.errorText})`);
+  });
   page.on('response', (response) => { if (response.status() >= 400) problems.push(`${response.status()}: ${response.url()}`); });
   t.after(() => assert.deepEqual(problems, [], 'no console errors, page errors or failed requests'));
 }
