@@ -56,8 +56,11 @@ for (let run = 0; run < runs; ++run) {
   for (const [name, dir] of order) samples.get(name).push(start(dir));
 }
 
-// The site as a first visit fetches it, each file compressed as the server would send it.
-const site = readdirSync(options.site).map((name) => {
+// The site as a first visit fetches it, each file compressed as the server would send it; the files
+// the service worker keeps only once the page asks for them (its LATER list) are left out.
+const worker = readFileSync(resolve(options.site, 'service_worker.js'), 'utf8');
+const later = [...(worker.match(/const LATER = new Set\(\[([^\]]*)\]/)?.[1] ?? '').matchAll(/'\.\/([^']+)'/g)].map((m) => m[1]);
+const site = readdirSync(options.site).filter((name) => !later.includes(name)).map((name) => {
   const bytes = readFileSync(resolve(options.site, name));
   return {
     name,
@@ -83,7 +86,7 @@ const result = {
       first_search_max_ms: Math.max(...first),
     };
   }),
-  site: { files: site, bytes: total('bytes'), gzip: total('gzip'), brotli: total('brotli') },
+  site: { files: site, later, bytes: total('bytes'), gzip: total('gzip'), brotli: total('brotli') },
 };
 if (options.json) {
   console.log(JSON.stringify(result));
@@ -100,7 +103,8 @@ if (options.json) {
     console.log(`\nbefore / this tree, first search at the median: ` +
       `${(result.starts[1].first_search_median_ms / result.starts[0].first_search_median_ms).toFixed(2)}`);
   }
-  console.log(`\nFirst visit: ${site.length} files, ${result.site.bytes} bytes, ${result.site.gzip} gzip, ` +
+  console.log(`\nFirst visit (not ${later.join(', ')}, fetched when the page needs them): ` +
+    `${site.length} files, ${result.site.bytes} bytes, ${result.site.gzip} gzip, ` +
     `${result.site.brotli} brotli (goal: at most ${GOAL_BYTES} compressed); first search at the median ` +
     `${ms(result.starts[0].first_search_median_ms)} ms (goal: at most ${GOAL_MS}).`);
   console.log('\n| file | bytes | gzip | brotli |\n|---|---:|---:|---:|');

@@ -208,7 +208,8 @@ def report(found):
           f"{first['first_search_p90_ms']:.1f} | {first['first_search_max_ms']:.1f} |")
     site = start["site"]
     wasm_file = next(f for f in site["files"] if f["name"].endswith(".wasm"))
-    print(f"\nFirst visit: {len(site['files'])} files, {site['bytes']} bytes, {site['gzip']} gzip, "
+    print(f"\nFirst visit (not {', '.join(site['later'])}, fetched when the page needs them): "
+          f"{len(site['files'])} files, {site['bytes']} bytes, {site['gzip']} gzip, "
           f"{site['brotli']} brotli (the module {wasm_file['brotli']} of it).\n\n`{start['command']}`")
     index = found["index"]
     print(f"\nThe word index compiled into the native build: {index['bytes']} bytes of data, {index['gzip']} gzip, "
