@@ -246,7 +246,10 @@ MealItem AmountOfRecord(std::string_view amount, std::int32_t index, WideView re
     item.by_index = true;
     item.record = record;
     item.fields = SplitFoodRecord(record);
-    if (phrase.trouble != AmountTrouble::kNone || phrase.amount_at_end) {
+    // A bare count ("2", "250") is no amount of a record: it counts pieces only beside a food in a meal
+    // ("2 86"), since "250" alone is far likelier 250 g than 250 bananas.
+    const bool bare_count = !phrase.unit && phrase.serving_words.empty();
+    if (phrase.trouble != AmountTrouble::kNone || phrase.amount_at_end || bare_count) {
         item.problem = phrase.trouble == AmountTrouble::kNone ? MealProblem::kNoAmount : ProblemOf(phrase.trouble);
         if (phrase.trouble != AmountTrouble::kNone) item.amount_text = phrase.trouble_text;
         return item;
