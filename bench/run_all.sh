@@ -15,10 +15,10 @@ out=build/bench/run_all
 cmake --preset bench >/dev/null
 cmake --build build/bench -j "$jobs" --target kelvoran_bench kelvoran_step_bench kelvoran_search_bench kelvoran_cli \
   kelvoran kelvoran_search_c kelvoran_python kelvoran_web_native_timing -- --no-print-directory >/dev/null
+(cd web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)  # esbuild for the site first
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm -j "$jobs" -- --no-print-directory >/dev/null
 npm ci --prefix web/bench/search --no-audit --no-fund --loglevel=error >/dev/null
-(cd web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 mkdir -p "$out"
 
 part() {  # name, then the command; its report is printed under the command

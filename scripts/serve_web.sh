@@ -11,6 +11,8 @@ if [ -n "$(missing_group web)" ]; then
   exit 1
 fi
 command -v node >/dev/null || { echo "serve_web.sh: node is not installed" >&2; exit 1; }
+command -v npm >/dev/null || { echo "serve_web.sh: npm is not installed (it comes with node)" >&2; exit 1; }
+(cd web && npm ci --no-audit --no-fund --loglevel=error)  # esbuild, which minifies the site
 echo "building kelvoran.wasm and the page (preset wasm)..."
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm -- --no-print-directory >/dev/null

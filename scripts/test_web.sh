@@ -16,6 +16,8 @@ for tool in node npm; do
   fi
 done
 
+echo "== web: npm ci (esbuild minifies the site; the tests' tools)"
+(cd web && npm ci --no-audit --no-fund --loglevel=error)
 echo "== wasm: configure, build"
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm -- --no-print-directory >/dev/null
@@ -23,8 +25,7 @@ echo "== ci: the native answers and the kelvoran command to compare with"
 [ -f build/ci/CMakeCache.txt ] || cmake --preset ci >/dev/null
 cmake --build --preset ci --target kelvoran_web_answers kelvoran_cli kelvoran_search_c kelvoran_python -- --no-print-directory >/dev/null
 
-echo "== web: npm ci, then the module, the package and the page"
-(cd web && npm ci --no-audit --no-fund --loglevel=error)
+echo "== web: the module, the package and the page"
 export KELVORAN_NATIVE_ANSWERS=$PWD/build/ci/web/kelvoran_web_answers
 export KELVORAN_PACKAGE=$PWD/build/wasm/web/package
 export KELVORAN_SITE=$PWD/build/wasm/web/site

@@ -7,13 +7,25 @@
 # first asks for them, not on the first visit.
 string(REPLACE "|" ";" files "${FILES}")
 file(MAKE_DIRECTORY ${DESTINATION})
+set(names)
 foreach(source IN LISTS files)
   get_filename_component(name ${source} NAME)
+  list(APPEND names ${name})
   file(COPY_FILE ${source} ${DESTINATION}/${name} ONLY_IF_DIFFERENT)
   file(CHMOD ${DESTINATION}/${name} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endforeach()
 
 if(SERVICE_WORKER)
+  # The site is these files and its worker only: an earlier build's others would be served and counted.
+  list(APPEND names service_worker.js)
+  file(GLOB held RELATIVE ${DESTINATION} ${DESTINATION}/*)
+  foreach(name IN LISTS held)
+    list(FIND names "${name}" kept)
+    if(kept EQUAL -1 AND NOT IS_DIRECTORY ${DESTINATION}/${name})
+      file(REMOVE ${DESTINATION}/${name})
+    endif()
+  endforeach()
+
   set(site_files)
   set(later_files)
   string(REPLACE "|" ";" later "${LATER}")
