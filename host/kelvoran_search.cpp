@@ -306,7 +306,8 @@ std::optional<Value> ItemField(const Item& item, std::int32_t field) {
         case KELVORAN_ITEM_PROBLEM:
             return number(ProblemCode(read.problem));
         case KELVORAN_ITEM_INDEX:
-            return number(read.index);
+            // A food whose words did not all match has only candidates: no record to show as its own.
+            return number(read.problem == kelvoran::host::MealProblem::kNotAFood ? -1 : read.index);
         case KELVORAN_ITEM_BY_INDEX:
             return number(read.by_index ? 1 : 0);
         case KELVORAN_ITEM_AMOUNT:

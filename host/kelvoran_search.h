@@ -105,7 +105,7 @@ extern "C" {
 #define KELVORAN_WORD_READ_AS 32         /* text: the record word or other name it was read as, or empty */
 #define KELVORAN_ITEM_POSITION 40        /* number: 1 for a meal's first item */
 #define KELVORAN_ITEM_PROBLEM 41         /* number: a KELVORAN_PROBLEM_ code */
-#define KELVORAN_ITEM_INDEX 42           /* number: the record, -1 when none is known */
+#define KELVORAN_ITEM_INDEX 42           /* number: the record, -1 when none is known or not-a-food */
 #define KELVORAN_ITEM_BY_INDEX 43        /* number: 1 when the food was given as an index */
 #define KELVORAN_ITEM_AMOUNT 44          /* number: the amount as typed, in millionths of g or ml; 0 for none */
 #define KELVORAN_ITEM_VOLUME 45          /* number: 1 when that amount is a volume */

@@ -453,6 +453,7 @@ TEST(KelvoranSearchC, MealsReadLinesAndNeverGuessUnlessAsked) {
     EXPECT_EQ(Number(raw, KELVORAN_LIST_ITEMS, 1, KELVORAN_ITEM_INDEX), 441);
     EXPECT_EQ(KelvoranMealAdd(raw, u"150g chese burger", -1, -1), KELVORAN_PROBLEM_NOT_A_FOOD);
     EXPECT_EQ(Number(raw, KELVORAN_LIST_ITEMS, 2, KELVORAN_ITEM_GUESSED), 0);
+    EXPECT_EQ(Number(raw, KELVORAN_LIST_ITEMS, 2, KELVORAN_ITEM_INDEX), -1);  // no record passed off as it
     EXPECT_FALSE(Ints(raw, KELVORAN_LIST_ITEMS, 2, KELVORAN_ITEM_CANDIDATES).empty());
     EXPECT_EQ(Number(raw, KELVORAN_LIST_SUMMARY, 0, KELVORAN_SUMMARY_MISSING), 1);
 
