@@ -12,8 +12,14 @@ const INT32_MAX = 2147483647;
 
 const FIELDS = { record: K.FIELD_RECORD, name: K.FIELD_NAME, category: K.FIELD_CATEGORY };
 const GRAMMARS = { closed: K.TERMS_CLOSED, pieces: K.TERMS_PIECES };
-// What a row holds, packed in one call: its record, whether it only contains the text, its spans.
+// The fields of each list a search answers, each list read in one packed call: a row's record,
+// whether it only contains the text and its spans; a word's text, how it matched and how it was read.
 const ROW_FIELDS = [K.ROW_INDEX, K.ROW_CONTAINS_ONLY, K.ROW_SPANS, K.ROW_CATEGORY_SPANS, K.ROW_NAME_SPANS];
+const WORD_FIELDS = [K.WORD_TYPED, K.WORD_MATCH, K.WORD_READ_AS];
+const UNKNOWN_FIELDS = [K.WORD_TYPED];
+const CORRECTION_FIELDS = [K.WORD_TYPED, K.WORD_READ_AS];
+const CATEGORY_FIELDS = [K.CATEGORY_FIRST, K.CATEGORY_LAST];
+const FIELD_LISTS = [ROW_FIELDS, WORD_FIELDS, UNKNOWN_FIELDS, CORRECTION_FIELDS, CATEGORY_FIELDS];
 
 // A token that only load() holds: a Kelvoran is made from an instantiated module, never by hand.
 const FROM_LOAD = Symbol('kelvoran load');
@@ -151,6 +157,19 @@ function mealFlags(options) {
   return (bestMatch ? K.MEAL_BEST_MATCH : 0) | (lines ? K.MEAL_LINES : 0);
 }
 
+// The text packed at numbers[at]: its length in UTF-16 units, then its units.
+function packedText(numbers, at) {
+  return unitsText(numbers.subarray(at + 1, at + 1 + numbers[at]));
+}
+
+function unitsText(units) {
+  if (units.length <= 4096) return String.fromCharCode.apply(null, units);
+  let out = '';
+  // In pieces: a call with very many arguments overflows the stack.
+  for (let i = 0; i < units.length; i += 4096) out += String.fromCharCode(...units.subarray(i, i + 4096));
+  return out;
+}
+
 export class Kelvoran {
   #exports;
   #foods = [];
@@ -163,6 +182,8 @@ export class Kelvoran {
   #scratch;
   #pack = 0;
   #packInts = 0;
+  // Each of FIELD_LISTS in the module's memory, written once: its address.
+  #fieldLists = new Map();
 
   constructor(token, exports) {
     if (token !== FROM_LOAD) {
@@ -173,12 +194,19 @@ export class Kelvoran {
     }
     this.#exports = exports;
     this.#scratch = this.#allocate(16);
+    const lists = this.#allocate(4 * FIELD_LISTS.reduce((sum, fields) => sum + fields.length, 0));
+    FIELD_LISTS.reduce((at, fields) => {
+      new Int32Array(exports.memory.buffer, at, fields.length).set(fields);
+      this.#fieldLists.set(fields, at);
+      return at + 4 * fields.length;
+    }, lists);
     this.#categories = this.#answer(exports.KelvoranCategories(this.#scratch), (answer) => {
-      const numbers = this.#packed(answer, K.LIST_CATEGORIES, [K.CATEGORY_FIRST, K.CATEGORY_LAST]);
-      return Object.freeze(Array.from({ length: numbers.length / 2 }, (_, i) => Object.freeze({
+      const [numbers, at, end] = this.#pack32(answer, K.LIST_CATEGORIES, CATEGORY_FIELDS);
+      const bounds = numbers.slice(at, end);
+      return Object.freeze(Array.from({ length: bounds.length / 2 }, (_, i) => Object.freeze({
         label: this.#text(answer, K.LIST_CATEGORIES, i, K.CATEGORY_LABEL),
-        first: numbers[2 * i],
-        last: numbers[2 * i + 1],
+        first: bounds[2 * i],
+        last: bounds[2 * i + 1],
       })));
     });
     this.#foodCount = exports.KelvoranFoodCount();
@@ -394,38 +422,56 @@ export class Kelvoran {
 
   #results(code, what, start) {
     return this.#answer(code, (answer) => {
-      const numbers = this.#packed(answer, K.LIST_ROWS, ROW_FIELDS);
+      // Each list packed, read where the interface wrote it; a record read the first time may grow
+      // the memory, so the rows' view is taken again after it.
+      let [numbers, at, end] = this.#pack32(answer, K.LIST_ROWS, ROW_FIELDS);
       const rows = [];
-      for (let at = 0; at < numbers.length;) {
-        const food = this.#food(numbers[at]);
+      const spans = () => {
+        const last = at + 1 + numbers[at];
+        const pairs = [];
+        for (let j = at + 1; j < last; j += 2) pairs.push(Object.freeze([numbers[j], numbers[j + 1]]));
+        at = last;
+        return Object.freeze(pairs);
+      };
+      while (at < end) {
+        const index = numbers[at];
+        const food = this.#food(index);
+        numbers = this.#memoryInts();
         const containsOnly = numbers[at + 1] === 1;
         at += 2;
-        const [spans, category, name] = [0, 1, 2].map(() => {
-          const count = numbers[at];
-          const pairs = [];
-          for (let j = at + 1; j < at + 1 + count; j += 2) pairs.push(Object.freeze([numbers[j], numbers[j + 1]]));
-          at += 1 + count;
-          return Object.freeze(pairs);
-        });
-        rows.push(Object.freeze({ ...food, rank: start + rows.length + 1, containsOnly, spans, highlights: Object.freeze({ category, food: name }) }));
+        const all = spans();
+        const category = spans();
+        rows.push(Object.freeze({ ...food, rank: start + rows.length + 1, containsOnly, spans: all, highlights: Object.freeze({ category, food: spans() }) }));
       }
-      const words = Array.from({ length: this.#exports.KelvoranAnswerCount(answer, K.LIST_WORDS) }, (_, i) => Object.freeze({
-        typed: this.#text(answer, K.LIST_WORDS, i, K.WORD_TYPED),
-        match: K.MATCH_NAMES[this.#number(answer, K.LIST_WORDS, i, K.WORD_MATCH)],
-        readAs: this.#text(answer, K.LIST_WORDS, i, K.WORD_READ_AS),
-      }));
-      const unknownWords = Array.from({ length: this.#exports.KelvoranAnswerCount(answer, K.LIST_UNKNOWN_WORDS) },
-        (_, i) => this.#text(answer, K.LIST_UNKNOWN_WORDS, i, K.WORD_TYPED));
+      const words = [];
+      [numbers, at, end] = this.#pack32(answer, K.LIST_WORDS, WORD_FIELDS);
+      while (at < end) {
+        const typed = packedText(numbers, at);
+        at += 1 + numbers[at];
+        const match = K.MATCH_NAMES[numbers[at]];
+        const readAs = packedText(numbers, at + 1);
+        at += 2 + numbers[at + 1];
+        words.push(Object.freeze({ typed, match, readAs }));
+      }
+      const unknownWords = [];
+      for ([numbers, at, end] = this.#pack32(answer, K.LIST_UNKNOWN_WORDS, UNKNOWN_FIELDS); at < end; at += 1 + numbers[at]) {
+        unknownWords.push(packedText(numbers, at));
+      }
+      const corrections = [];
+      [numbers, at, end] = this.#pack32(answer, K.LIST_CORRECTIONS, CORRECTION_FIELDS);
+      while (at < end) {
+        const typed = packedText(numbers, at);
+        at += 1 + numbers[at];
+        corrections.push(Object.freeze({ typed, readAs: packedText(numbers, at) }));
+        at += 1 + numbers[at];
+      }
       const total = this.#number(answer, K.LIST_SUMMARY, 0, K.SUMMARY_TOTAL);
       return Object.freeze({
         rows: Object.freeze(rows),
         total: total < 0 ? null : total,
         words: Object.freeze(words),
         unknownWords: Object.freeze(unknownWords),
-        corrections: Object.freeze(Array.from({ length: this.#exports.KelvoranAnswerCount(answer, K.LIST_CORRECTIONS) }, (_, i) => Object.freeze({
-          typed: this.#text(answer, K.LIST_CORRECTIONS, i, K.WORD_TYPED),
-          readAs: this.#text(answer, K.LIST_CORRECTIONS, i, K.WORD_READ_AS),
-        }))),
+        corrections: Object.freeze(corrections),
       });
     }, what);
   }
@@ -497,25 +543,30 @@ export class Kelvoran {
     }
   }
 
-  // The numbers of every item of list, packed by the interface in one call (two when the area grows).
-  #packed(answer, list, fields) {
+  // The numbers of every item of list, packed by the interface in one call (two when the area grows):
+  // fields is one of FIELD_LISTS. The memory's numbers and where the list begins and ends in them,
+  // until the next call into the module.
+  #pack32(answer, list, fields) {
     const exports = this.#exports;
-    const wanted = this.#allocate(4 * fields.length);
-    try {
-      new Int32Array(exports.memory.buffer, wanted, fields.length).set(fields);
-      let needed = exports.KelvoranAnswerPack(answer, list, wanted, fields.length, this.#pack, this.#packInts);
-      if (needed > this.#packInts) {
-        exports.KelvoranBufferFree(this.#pack);
-        this.#packInts = 0;
-        this.#pack = this.#allocate(4 * needed);
-        this.#packInts = needed;
-        needed = exports.KelvoranAnswerPack(answer, list, wanted, fields.length, this.#pack, this.#packInts);
-      }
-      if (needed < 0) throw this.#refusal(needed, 'field');
-      return new Int32Array(exports.memory.buffer, this.#pack, needed).slice();
-    } finally {
-      exports.KelvoranBufferFree(wanted);
+    const wanted = this.#fieldLists.get(fields);
+    let needed = exports.KelvoranAnswerPack(answer, list, wanted, fields.length, this.#pack, this.#packInts);
+    if (needed > this.#packInts) {
+      exports.KelvoranBufferFree(this.#pack);
+      this.#packInts = 0;
+      this.#pack = this.#allocate(4 * needed);
+      this.#packInts = needed;
+      needed = exports.KelvoranAnswerPack(answer, list, wanted, fields.length, this.#pack, this.#packInts);
     }
+    if (needed < 0) throw this.#refusal(needed, 'field');
+    return [this.#memoryInts(), this.#pack / 4, this.#pack / 4 + needed];
+  }
+
+  // The module's memory as 32-bit numbers, made again when it has grown.
+  #ints32 = new Int32Array(0);
+  #memoryInts() {
+    const buffer = this.#exports.memory.buffer;
+    if (this.#ints32.buffer !== buffer) this.#ints32 = new Int32Array(buffer);
+    return this.#ints32;
   }
 
   #allocate(bytes) {
@@ -560,11 +611,7 @@ export class Kelvoran {
     const buffer = this.#exports.memory.buffer;
     const units = new Uint16Array(buffer, address, Math.min(most, (buffer.byteLength - address) / 2));
     const end = units.indexOf(0);
-    const text = units.subarray(0, end < 0 ? units.length : end);
-    let out = '';
-    // In pieces: a call with very many arguments overflows the stack.
-    for (let i = 0; i < text.length; i += 4096) out += String.fromCharCode(...text.subarray(i, i + 4096));
-    return out;
+    return unitsText(units.subarray(0, end < 0 ? units.length : end));
   }
 
   #hit(answer) {
