@@ -1,5 +1,5 @@
-# Texts that state the table's size to readers (the page, the npm package's description and types)
-# state the count that the food list has.
+# Texts that state the table's size to readers (the npm package's description and types; the build
+# writes the page's) state the count that the food list has.
 #   cmake -DFOOD_COUNT=... -DFILES="a;b" -P check_stated_count.cmake
 foreach(file IN LISTS FILES)
   file(READ ${file} text)
