@@ -396,6 +396,8 @@ test('250 g scales the figures; rows given per 100 ml show none', async (t) => {
 test('the empty box lists every food: a screenful drawn at once, more on scrolling; End and Home draw the list\'s ends', async (t) => {
   const { page } = await openPage(t);
   assert.equal(await countText(page), `${foodFacts.food_count} foods`);
+  assert.match(await page.title(), new RegExp(` ${foodFacts.food_count} foods$`), 'the title names the size of the list');
+  assert.match(await page.textContent('.tagline'), new RegExp(`^Energy of ${foodFacts.food_count} foods`));
   await page.waitForFunction(() => document.querySelectorAll('#rows tr').length >= 900 / 40);
   const shown = await shownIndices(page);
   const first = shown.length;
