@@ -40,9 +40,16 @@ let pendingAnnouncement;
 // The latest search: its foods in the order shown, and what their rows need.
 let listed = { foods: [], first: 0, drawn: 0, largest: 0, forAmount: null };
 
+// Into its one text node where it has one: the browser keeps the node and its box.
+function writeText(node, text) {
+  if (node.nodeType === Node.TEXT_NODE) node.data = text;
+  else if (node.firstChild?.nodeType === Node.TEXT_NODE && node.firstChild === node.lastChild) node.firstChild.data = text;
+  else node.textContent = text;
+}
+
 // Writes that change nothing still cost a style pass on every keystroke: only changes are written.
 function setText(node, text) {
-  if (node.textContent !== text) node.textContent = text;
+  if (node.textContent !== text) writeText(node, text);
 }
 
 function element(tag, className, text) {
@@ -61,10 +68,14 @@ function breakable(text) {
 }
 
 // Writes text, then tail, into node, with the stretches of text in spans ([begin, end]) marked;
-// split gives the pieces of a stretch (text, or where it may break).
+// split gives the pieces of a stretch (text, or where it may break). A cell that shows it already
+// is left as it is.
 function writeMarked(node, text, spans = [], tail = '', split = asIs) {
+  const shown = `${text}\0${tail}\0${spans.join(';')}`;
+  if (node.shownMarked === shown) return;
+  node.shownMarked = shown;
   if (spans.length === 0 && split === asIs) {
-    node.textContent = text + tail;
+    writeText(node, text + tail);
     return;
   }
   const parts = [];
@@ -160,7 +171,8 @@ function searchFoods({ text, allTerms, exactly, range, whole }) {
     const terms = allTerms ? termsOf(text) : null;
     if (exactly) return { foods: inRange(allTerms ? kelvoran.filterAll(terms, range.first) : kelvoran.findAll(text, range.first)), unknownWords: [] };
     const ask = allTerms ? (options) => kelvoran.searchTerms(terms, options) : (options) => kelvoran.search(text, options);
-    const found = ask(windowed ? { limit: ANSWER_WINDOW } : { from: range.first });
+    // A keystroke draws a screenful at most.
+    const found = ask(windowed ? { limit: rowsPerStep() } : { from: range.first });
     return { foods: windowed ? new WindowedAnswer(ask, found) : inRange(found.rows), unknownWords: allTerms ? [] : found.unknownWords };
   } catch (error) {
     // A text the module refuses (a lone surrogate, a NUL) finds nothing, as the command finds nothing.
@@ -249,10 +261,13 @@ function makeRowTemplate(withAmount) {
 }
 const rowTemplates = [makeRowTemplate(false), makeRowTemplate(true)];
 
+// What narrow screens show in place of the columns they hide is written only there.
+const narrowScreen = window.matchMedia('(max-width: 40rem)');
+
 // What a row shows, as one key: a row that shows it already is left as it is.
 function rowKey(food) {
   const { largest, forAmount } = listed;
-  return `${food.index}|${food.spans?.join(';') ?? ''}|${largest}|${forAmount?.text ?? ''}`;
+  return `${food.index}|${food.spans?.join(';') ?? ''}|${largest}|${forAmount?.text ?? ''}|${narrowScreen.matches}`;
 }
 
 // Fills a row (new, or one drawn before for another food) with food.
@@ -266,15 +281,20 @@ function fillRow(tr, food) {
   const { highlights } = food; // none in exact mode
   writeMarked(category, food.category, highlights?.category, '', breakable);
   writeMarked(name.firstChild, food.food, highlights?.food);
-  writeMarked(name.lastChild, food.category, highlights?.category, ` · ${food.portion}`, breakable);
+  const narrow = narrowScreen.matches;
+  if (narrow) writeMarked(name.lastChild, food.category, highlights?.category, ` · ${food.portion}`, breakable);
+  else writeMarked(name.lastChild, '');
   const add = tr.lastChild.firstChild;
-  add.title = `Add ${food.food} to the plate`;
-  add.setAttribute('aria-label', add.title);
+  const label = `Add ${food.food} to the plate`;
+  if (add.title !== label) {
+    add.title = label;
+    add.setAttribute('aria-label', label);
+  }
   setText(portion, food.portion);
   const [line, narrowKj] = kcal.children;
   setText(line.firstChild, String(food.kcal));
   line.lastChild.firstChild.style.width = `${largest > 0 ? (food.kcal / largest) * 100 : 0}%`;
-  setText(narrowKj, `${food.kJ} kJ`);
+  setText(narrowKj, narrow ? `${food.kJ} kJ` : '');
   setText(kj, String(food.kJ));
   if (forAmount) {
     // As the command does: converted at the food's density where the amount is of the other kind.
@@ -283,12 +303,12 @@ function fillRow(tr, food) {
     if (fits) {
       const energyKj = String(energy.kJ);
       setText(amountKcal.firstChild, String(energy.kcal));
-      setText(amountKcal.lastChild, `${energyKj} kJ`);
+      setText(amountKcal.lastChild, narrow ? `${energyKj} kJ` : '');
       setText(amountKj, energyKj);
     } else {
       setText(amountKcal.firstChild, '–');
       setText(amountKj, '–');
-      setText(amountKcal.lastChild, `per ${food.portion} only`);
+      setText(amountKcal.lastChild, narrow ? `per ${food.portion} only` : '');
     }
     amountKcal.classList.toggle('none', !fits);
     amountKj.classList.toggle('none', !fits);
@@ -1392,6 +1412,7 @@ async function start() {
     if (button) actOnRow(foodOfRow(button.closest('tr')));
   });
   startPlate();
+  narrowScreen.addEventListener('change', () => drawWindow(listed.first, listed.drawn));
   showMore.addEventListener('click', () => drawMore());
   showEarlier.addEventListener('click', () => drawEarlier());
   // Rows come as the list's end (or its start, after End) nears the window: in slices while the page

@@ -252,8 +252,13 @@ test('typing apple ranks at every keystroke, Apples first and marked; exact give
   await assertFirstRows(page, listed, 'exact: the library\'s rows');
   assert.equal(await page.textContent('#sort option:checked'), 'Table order', 'exact does not rank');
   assert.deepEqual(await marked(page, '#rows mark'), []);
-  const first = await page.$$eval('#rows tr:first-child td', (cells) => cells.map((cell) => cell.textContent));
-  assert.deepEqual(first.slice(0, 3), ['CannedFruit', 'Applesauce' + 'CannedFruit · 100g', '100g']);
+  const firstCells = () => page.$$eval('#rows tr:first-child td', (cells) => cells.slice(0, 3).map((cell) => cell.textContent));
+  assert.deepEqual(await firstCells(), ['CannedFruit', 'Applesauce', '100g']);
+  // Narrow screens hide the category and portion columns: the food's cell then says them, written
+  // into the rows drawn once the window narrows.
+  await page.setViewportSize({ width: 360, height: 800 });
+  await page.waitForFunction(() => document.querySelector('#rows tr td.food .narrow-only').textContent !== '');
+  assert.deepEqual(await firstCells(), ['CannedFruit', 'Applesauce' + 'CannedFruit · 100g', '100g']);
 });
 
 test('a typo finds its food first, words no food holds are named, all terms keep table order', async (t) => {
