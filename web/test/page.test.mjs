@@ -1129,6 +1129,31 @@ test('layout at 360, 390 and 1280 px and at 200% and 400% zoom: controls of 24 p
   }
 });
 
+// axe-core (pinned in web/package-lock.json), read once: the scan is run in the page as a script of the test.
+const axeSource = readFileSync(resolve(dirname(new URL(import.meta.url).pathname), '../node_modules/axe-core/axe.min.js'), 'utf8');
+const AXE_RULES = { runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'] } };
+
+test('accessibility scan (axe-core, WCAG 2.2 AA and best practice): none broken with results, marks, a note, a day of meals and a problem, wide and narrow, light and dark', async (t) => {
+  for (const { width, colorScheme } of [{ width: 1280, colorScheme: 'light' }, { width: 1280, colorScheme: 'dark' }, { width: 360, colorScheme: 'light' }]) {
+    const what = `${width} px, ${colorScheme}`;
+    const { page } = await openPage(t, { width, colorScheme, search: '?plate=86:120g' });
+    const narrow = await page.isVisible('#plate-toggle');
+    await type(page, 'apple zzq');
+    if (await page.isVisible('#options-toggle')) await page.click('#options-toggle');
+    await page.fill('#amount', '250');
+    await (await rowOf(page, 827)).locator('.add-button').click();
+    await page.keyboard.press('Enter');
+    await (await rowOf(page, 1043)).locator('.add-button').click();
+    await page.keyboard.press('Enter');
+    if (narrow && await page.getAttribute('#plate-toggle', 'aria-expanded') !== 'true') await page.click('#plate-toggle');
+    await page.fill('#meals .meal li:last-child .plate-amount', '30 g'); // no density: a problem shown
+    await page.evaluate(axeSource);
+    const { violations, passes } = await page.evaluate((rules) => window.axe.run(document, rules), AXE_RULES);
+    assert.ok(passes.length > 20, `${what}: the scan ran its rules (${passes.length} passed)`);
+    assert.deepEqual(violations.map(({ id, impact, nodes }) => `${id} (${impact}): ${nodes.slice(0, 3).map((node) => node.target.join(' ')).join(', ')}`), [], what);
+  }
+});
+
 test('every open tab offers a new version, the first one too', async (t) => {
   const copy = mkdtempSync(join(tmpdir(), 'kelvoran-site-'));
   t.after(() => rmSync(copy, { recursive: true, force: true }));
