@@ -42,6 +42,8 @@ std::string NoteOnWords(const ListingAnswer& answer) {
                 (by_words              ? ": the answers hold the other words"
                  : unknown.size() == 1 ? " as a word: the answers contain it"
                                        : " as words: the answers contain the text");
+    } else if (answer.notes->no_record_holds_all) {
+        note += (note.empty() ? "" : "; ") + std::string("no food holds every word: the answers hold some of them");
     }
     return note;
 }
@@ -84,6 +86,8 @@ ListingAnswer RowFinder::Find(const std::string& text) const {
         for (const std::u32string& word : ranked.unknown_words) notes->unknown_words.push_back(Named(word));
         for (const host::Correction& correction : host::CorrectionsOf(ranked.words))
             notes->corrections.push_back({Named(correction.typed), Named(correction.read_as)});
+        notes->no_record_holds_all =
+            !ranked.matches.empty() && !ranked.matches.front().contains_only && !ranked.matches.front().every_word;
         for (auto& match : ranked.matches) {
             answer.rows.push_back({match.index, host::WideString(ranked_->forgiving().record(match.index)),
                                    std::move(match.spans), answer.rows.size() + 1, notes, match.contains_only});

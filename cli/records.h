@@ -23,6 +23,8 @@ struct QueryNotes {
     std::vector<std::string> unknown_words;  // as typed: no record holds them
     // Words read otherwise, as typed and as read: a typo of a record word, another name of a food.
     std::vector<std::pair<std::string, std::string>> corrections;
+    // The best answer holds some of the food words only: no record holds them all.
+    bool no_record_holds_all = false;
 };
 
 // One record of an answer, with the stretches of it to highlight.

@@ -164,7 +164,7 @@ extern "C" {
 #define KELVORAN_PROBLEM_UNIT_ALONE 8          /* a unit with no count before it */
 #define KELVORAN_PROBLEM_TWO_AMOUNTS 9         /* two amounts in one item: "200g 300g apple" */
 #define KELVORAN_PROBLEM_NO_SERVING 10         /* a serving, volume or count the record has no figure for */
-#define KELVORAN_PROBLEM_NOT_A_FOOD 11         /* the food's words did not all match: a typo, an unknown word */
+#define KELVORAN_PROBLEM_NOT_A_FOOD 11         /* the food's words did not all match one record: a typo, an unknown word */
 
 /* The parts of a record as KelvoranRecordFields and KelvoranSplitRecord write them, in this order:
  * offsets and lengths in UTF-16 units of the record as FoodPicker answers it. */

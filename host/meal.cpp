@@ -70,8 +70,10 @@ Meal::Food Meal::FindFood(const std::string& text) const {
         const auto fields = SplitFoodRecord(records.record(match.index));
         food.candidates.push_back({match.index, fields ? Utf16ToUtf8(fields->name) : std::string()});
     }
-    // A food is named when each of its words matched a record word; a typo or an unknown word is a guess.
-    food.clean = answer.unknown_words.empty() && !answer.matches.front().contains_only;
+    // A food is named when its record holds each of its words; a typo, an unknown word or a record
+    // holding only some of the words is a guess.
+    food.clean =
+        answer.unknown_words.empty() && !answer.matches.front().contains_only && answer.matches.front().every_word;
     for (const QueryWord& word : answer.words) {
         if (word.match == QueryWordMatch::kTypo || word.match == QueryWordMatch::kUnknown) food.clean = false;
     }

@@ -3,7 +3,8 @@
 // An item is an amount and a food: "150g apple pie", "2 slices of white bread", "a can of coca cola",
 // "half a cup of whole milk", "2l 1043", "apple pie 150g"; the amount's grammar is host/amount_phrase.h.
 // A food given as a number is the record at that index; a food given as text is the ranked search's
-// first answer, and only where every word of it matched (no unknown word, no typo), unless the meal
+// first answer, and only where that record holds every word of it (no unknown word, no typo, no word
+// only other records hold), unless the meal
 // is told to take the best match anyway. A serving is the record's own (food_data/food_servings.h);
 // a volume unit on a food measured by weight (a cup of rice) takes the food's own measure of that
 // volume, never a guessed density. An amount of the other kind than the record's portion (grams of a

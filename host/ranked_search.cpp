@@ -272,6 +272,8 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
             readings.emplace_back(index_, std::move(reading.words), std::move(reading.phrases), from, options.field);
         }
         ReadEveryWord(index_, text, readings.front().words, readings.front().terms, answer);
+        const auto food_words = static_cast<std::uint32_t>(
+            std::count_if(typed.begin(), typed.end(), [](const SearchWord& word) { return !word.optional; }));
         std::vector<ReadScore> scores = ScoreTheBest(data, readings);
         for (const ReadScore& read : scores) answered[static_cast<std::size_t>(read.score.index)] = true;
         ranked = scores.size();
@@ -284,7 +286,8 @@ RankedAnswer RankedSearch::Search(std::u32string_view text, const RankedSearchOp
             const Reading& reading = readings[scores[i].reading];
             std::vector<WordHit> chosen(reading.words.size());
             reading.hits.Choose(scores[i].score.index, chosen);
-            answer.matches.push_back({scores[i].score.index, SpansOf(data, chosen), false});
+            answer.matches.push_back(
+                {scores[i].score.index, SpansOf(data, chosen), false, scores[i].score.required >= food_words});
         }
     }
 

@@ -70,6 +70,10 @@ struct RankedMatch {
     std::vector<RecordSpan> spans;
     // Whether the record is answered only because it contains the whole text.
     bool contains_only = false;
+    // Whether the record's words meet every word of the search that names food (connectors, stop
+    // words and words about energy or servings aside; a typo counts as met): false where the best
+    // the records offer holds only some of them ("grilled cheese" meeting Cheese Food).
+    bool every_word = false;
 };
 
 struct RankedAnswer {

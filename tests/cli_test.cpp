@@ -475,6 +475,12 @@ TEST(KelvoranCommand, RanksWhatPeopleMeanFirst) {
          "index  category     food        portion  kcal   kJ\n    0  CannedFruit  Applesauce  100g       62  260\n",
          "kelvoran: no food holds 'ppl' as a word: the answers contain it\n",
          0},
+        // Each word meets some record, none all of them: said, so that the first row is not taken for the food.
+        {{{"find", "chocolate banana", "-n1"}},
+         "index  category               food     portion  kcal   kJ\n"
+         "   86  Tropical&ExoticFruits  Bananas  100g       89  374\n",
+         "kelvoran: no food holds every word: the answers hold some of them\n",
+         0},
         // Words about energy and servings are no unknown words.
         {{{"find", "calories in a glass of milk", "-n1"}},
          "index  category            food        portion  kcal   kJ\n  441  Milk&DairyProducts  Whole Milk  100ml      63  265\n",

@@ -177,11 +177,13 @@ TEST(Meal, SplitsEachLineOfTheSharedTableWhereEachPartHasAnAmount) {
 }
 
 // An item whose food's words do not all match is a guess: refused with the best candidates, or
-// taken when the meal is told to, and marked.
+// taken when the meal is told to, and marked. So is one whose words each meet some record but no
+// record all of them (Cheese Food for "grilled cheese", Bananas for "chocolate banana").
 TEST(Meal, NeverTakesAFoodWhoseWordsDidNotAllMatchUnlessAsked) {
     const struct {
         const char* item;
-    } cases[] = {{"150g chese burger"}, {"100g zzzz apple pie"}, {"2 slices of wite bread"}};
+    } cases[] = {{"150g chese burger"},   {"100g zzzz apple pie"},   {"2 slices of wite bread"},
+                 {"150g grilled cheese"}, {"100g chocolate banana"}, {"100g mcdonalds fries"}};
     for (const auto& [text] : cases) {
         const MealItem refused = Meal(Search()).Read(text);
         EXPECT_EQ(refused.problem, MealProblem::kNotAFood) << text << ": " << MealProblemText(refused);

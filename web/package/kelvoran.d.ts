@@ -116,7 +116,7 @@ export type MealProblem =
   | 'unit-alone'          // a unit with no count before it: "g apple"
   | 'two-amounts'         // two amounts in one item: "200g 300g apple"
   | 'no-serving'          // a serving, measure of volume or piece the food has no figure for
-  | 'not-a-food';         // the food's words did not all match (an unknown word, a typo): see candidates
+  | 'not-a-food';         // the food's words did not all match one record (an unknown word, a typo): see candidates
 
 /** One household serving of a record (a slice, a cup, a can), as servings() gives them. */
 export interface Serving {

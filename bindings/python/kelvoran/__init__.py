@@ -760,7 +760,8 @@ def meal(items: Iterable[str], best_match: bool = False) -> Meal:
     A serving is the food's own (see servings()); a cup of a food weighed per
     100 g is its own measured cup, never a guessed density. A food given as a
     number is the record at that index; a text takes search()'s first answer
-    only where every word of it matched: an unknown word or a typo is not
+    only where that record holds every word of it: an unknown word, a typo
+    or words no one record holds together ("grilled cheese") is not
     summed (problem "not-a-food", with candidates), unless best_match is True,
     which takes the best answer and marks the item guessed. Grams of a food given per 100 ml
     (or millilitres of one per 100 g) are converted at the density the food data
