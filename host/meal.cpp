@@ -1,5 +1,6 @@
 #include "host/meal.h"
 
+#include "host/search_everyday_words.h"
 #include "host/serving.h"
 
 #include <limits>
@@ -378,18 +379,23 @@ void Meal::Resolve(MealItem& item, const AmountPhrase& phrase, std::string_view 
         if (phrase.food_begin[k] == static_cast<std::size_t>(-1)) continue;
         // Words beyond the unit are tried as a serving only where some record's serving holds them.
         // A word such as "standard" is no serving's but may stand before one ("a standard glass").
+        // A measure's word ("a handful of", "a bowl of") is the serving asked for even where no record
+        // has it: refused by the food's servings, never read as a count of the food's pieces.
+        const auto names_serving = [&](const std::string& key) {
+            return IsServingWord(key, records.record_count()) || IsMeasureWord(std::u32string(key.begin(), key.end()));
+        };
         bool plausible = true, filler_only = k > least;
         for (std::size_t w = least; w < k; ++w) {
             const std::string key = ServingKey({phrase.serving_words[w]});
             if (key.empty()) continue;
             filler_only = false;
-            if (!IsServingWord(key, records.record_count())) plausible = false;
+            if (!names_serving(key)) plausible = false;
         }
         if (!plausible || filler_only) continue;
         // A bare count is no reading where a serving word follows it: "2 slices of bananas" asks for a slice.
         if (k == 0 && !phrase.unit && !phrase.serving_words.empty()) {
             const std::string first = ServingKey({phrase.serving_words.front()});
-            if (!first.empty() && IsServingWord(first, records.record_count()) && reported) break;
+            if (!first.empty() && names_serving(first) && reported) break;
         }
         MealItem attempt;
         // An amount of fixed size is known before its food is: named in every answer, found or not.

@@ -9,5 +9,8 @@ namespace kelvoran::host {
 
 // Whether a folded search word is about energy, a serving or a count rather than a food.
 bool IsNotFoodWord(std::u32string_view folded);
+// Whether it names a measure of food ("glass", "bowl", "handful"): after a count, the serving asked for,
+// whether or not the food has it.
+bool IsMeasureWord(std::u32string_view folded);
 
 }  // namespace kelvoran::host
