@@ -159,6 +159,9 @@ struct ReadScore {
 // required words stay.
 std::vector<ReadScore> ScoreTheBest(const SearchIndexData& data, const std::vector<Reading>& readings) {
     const PlainFoods& foods = PlainFoods::Shared();
+    const std::vector<SearchWord>& typed = readings.front().words;
+    const bool asks_dry = std::any_of(typed.begin(), typed.end(),
+                                      [](const SearchWord& word) { return PlainFoods::AsksForDryForm(word.folded); });
     std::vector<ReadScore> scores;
     std::vector<std::int32_t> slot_of;  // where a record's score is, with more than one reading
     if (readings.size() > 1) slot_of.assign(data.records.size(), -1);
@@ -170,7 +173,7 @@ std::vector<ReadScore> ScoreTheBest(const SearchIndexData& data, const std::vect
             reading.hits.Choose(record, chosen);
             ReadScore read{ScoreOf(data, record, chosen, reading.words), r};
             if (!reading.phrases.empty()) read.score.required = RequiredOf(reading, chosen, read.score.required);
-            foods.ScoreFood(data, record, chosen, read.score);
+            foods.ScoreFood(data, record, chosen, asks_dry, read.score);
             best_required = std::max(best_required, read.score.required);
             if (slot_of.empty()) {
                 scores.push_back(std::move(read));

@@ -20,6 +20,8 @@ constexpr std::u32string_view kOtherNotFoodWords[] = {
     // energy
     U"calorie", U"calories", U"cal", U"cals", U"kcal", U"kcals", U"kilocalorie", U"kilocalories", U"kj", U"kilojoule",
     U"kilojoules", U"energy", U"how", U"many", U"much",
+    // the state a food is sold in, which host/search_plain_food.h reads
+    U"raw", U"uncooked",
     // units and counts in words
     U"g", U"gram", U"grams", U"kg", U"ml", U"l", U"litre", U"litres", U"liter", U"liters", U"oz", U"ounce", U"ounces",
     U"lb", U"lbs", U"one", U"two", U"three", U"four", U"five", U"six", U"half", U"quarter"};

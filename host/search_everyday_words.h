@@ -1,5 +1,5 @@
 // Words people put around a food when they ask about it: energy ("calories", "kcal"), servings ("a
-// glass of", "a slice of") and counts ("2", "100g"). A search need not find them; where a record holds
+// glass of", "a slice of"), counts ("2", "100g") and the state it is sold in ("raw", "uncooked"). A search need not find them; where a record holds
 // one (3 Musketeers, Glass Noodles) it still counts for that record.
 #pragma once
 

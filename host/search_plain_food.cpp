@@ -24,7 +24,7 @@ constexpr std::u32string_view kRegularWords[] = {U"whole",   U"plain", U"regular
                                                  U"classic", U"fresh", U"raw",     U"cooked"};
 // Colours, which name the common kinds of a food (Red Wine, White Bread, Black Tea) rather than
 // another food: beside the head they qualify nothing either.
-constexpr std::u32string_view kColourWords[] = {U"red",   U"white", U"black", U"green", U"dark",
+constexpr std::u32string_view kColourWords[] = {U"red",    U"white", U"black", U"green", U"dark",
                                                 U"yellow", U"brown", U"pink",  U"rose"};
 
 // Categories (their words, as indexed) whose records are flavours of one food, and those whose records
@@ -33,6 +33,11 @@ constexpr std::u32string_view kFlavourCategories[] = {U"yogurt",         U"cream
                                                       U"vegetable oils", U"soups",        U"pizza"};
 constexpr std::u32string_view kKindCategories[] = {
     U"beer", U"wine", U"cheese", U"sliced cheese", U"sausage", U"soda & soft drinks", U"fruits", U"vegetables"};
+// Categories of foods sold dry and eaten cooked, the words that name the cooked form, and the search
+// words that ask for the dry one.
+constexpr std::u32string_view kCookedCategories[] = {U"cereal products", U"pasta & noodles", U"legumes"};
+constexpr std::u32string_view kCookedWords[] = {U"cooked", U"boiled"};
+constexpr std::u32string_view kDryWords[] = {U"dry", U"dried", U"raw", U"uncooked"};
 
 template <std::size_t N>
 bool Among(const std::u32string_view (&list)[N], std::u32string_view word) {
@@ -41,7 +46,9 @@ bool Among(const std::u32string_view (&list)[N], std::u32string_view word) {
 
 }  // namespace
 
-PlainFoods::PlainFoods(const SearchIndexData& data) : roles_(data.words.size(), 0) {
+bool PlainFoods::AsksForDryForm(std::u32string_view folded) { return Among(kDryWords, folded); }
+
+PlainFoods::PlainFoods(const SearchIndexData& data) : roles_(data.words.size(), 0), dry_forms_(data.records.size(), 0) {
     // The term of each record word standing alone.
     std::vector<std::uint32_t> term_of(data.words.size(), 0);
     for (std::uint32_t t = 0; t < data.terms.size(); ++t) {
@@ -105,7 +112,8 @@ PlainFoods::PlainFoods(const SearchIndexData& data) : roles_(data.words.size(), 
         for (std::uint32_t w = record.first_word; w < record.first_word + record.word_count; ++w) {
             Role role = Role::kNone;
             const bool in_name = w >= record.first_word + record.first_name_word;
-            if (data.words[w].optional || Among(kRegularWords, text(w))) {
+            if (data.words[w].optional || Among(kRegularWords, text(w)) ||
+                (Among(kCookedCategories, category) && Among(kCookedWords, text(w)))) {
                 role = Role::kNone;
             } else if (!in_name) {
                 // The category's food is its last word ("Cream Cheese" is a cheese).
@@ -131,6 +139,30 @@ PlainFoods::PlainFoods(const SearchIndexData& data) : roles_(data.words.size(), 
             roles_[w] = static_cast<std::uint8_t>(role);
         }
     }
+    // The dry form of each cooked record: the record of its category named by its other words.
+    const auto name_of = [&](const IndexRecord& record, std::uint32_t skip) {
+        std::u32string words;
+        for (std::uint32_t w = record.first_word + record.first_name_word + skip;
+             w < record.first_word + record.word_count; ++w) {
+            if (!words.empty()) words += U' ';
+            words += text(w);
+        }
+        return words;
+    };
+    std::unordered_set<std::u32string> cooked;  // category, then the name without its cooked word
+    for (const IndexRecord& record : data.records) {
+        const std::u32string category = category_of(record);
+        if (!Among(kCookedCategories, category) || record.word_count <= record.first_name_word + 1) continue;
+        if (Among(kCookedWords, text(record.first_word + record.first_name_word))) {
+            cooked.insert(category + U'|' + name_of(record, 1));
+        }
+    }
+    for (std::size_t r = 0; r < data.records.size(); ++r) {
+        const IndexRecord& record = data.records[r];
+        const std::u32string category = category_of(record);
+        if (Among(kCookedCategories, category) && cooked.count(category + U'|' + name_of(record, 0)) != 0)
+            dry_forms_[r] = 1;
+    }
 }
 
 const PlainFoods& PlainFoods::Shared() {
@@ -139,7 +171,7 @@ const PlainFoods& PlainFoods::Shared() {
 }
 
 void PlainFoods::ScoreFood(const SearchIndexData& data, std::int32_t record, std::span<const WordHit> chosen,
-                           Score& score) const {
+                           bool asks_dry, Score& score) const {
     const IndexRecord& words_of = data.records[static_cast<std::size_t>(record)];
     // A word begun by a search word is asked for, but not named: "apple" does not name Applesauce.
     std::bitset<256> covered, named;
@@ -172,6 +204,8 @@ void PlainFoods::ScoreFood(const SearchIndexData& data, std::int32_t record, std
                 break;
         }
     }
+    // Only where the search names the food: "spag" may still be typing the dry pasta's name.
+    score.dry_form = score.head_named != 0 && !asks_dry ? dry_forms_[static_cast<std::size_t>(record)] : 0;
 }
 
 }  // namespace kelvoran::host

@@ -14,10 +14,16 @@
 // Bread", "Chocolate Milk"), then any other ("Steam Beer"); words of the regular form (whole, plain,
 // original, ...) and colours beside the head (Red Wine, White Bread) qualify nothing, a flavour's
 // words qualify as other words do, and a word the search asks for counts for nothing.
+//
+// Grains, pasta and dry legumes are eaten cooked: where their category holds a food both as it is
+// sold and cooked ("Brown Rice" and "Cooked Brown Rice", "Black Beans" and "Boiled Black Beans"),
+// the dry form ranks after the cooked one where the search names the food, as its energy is that of
+// the dry weight, unless the search asks for it (dry, raw, uncooked).
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "host/search_index.h"
@@ -32,9 +38,12 @@ class PlainFoods {
     // Over the process's index (SearchIndex::Shared()), made on the first call.
     static const PlainFoods& Shared();
 
-    // Sets score's head_named and its qualifiers from the record words the chosen hits cover.
-    void ScoreFood(const SearchIndexData& data, std::int32_t record, std::span<const WordHit> chosen,
+    // Sets score's head_named, its qualifiers and dry_form from the record words the chosen hits
+    // cover; asks_dry: a search word asks for a food as sold (dry, raw, uncooked).
+    void ScoreFood(const SearchIndexData& data, std::int32_t record, std::span<const WordHit> chosen, bool asks_dry,
                    Score& score) const;
+    // Whether a folded search word asks for a food as sold rather than cooked.
+    static bool AsksForDryForm(std::u32string_view folded);
 
     // What a record word is to the record's food.
     // kCategoryHead: the last word of any other category, what its records are ("Cereals").
@@ -42,7 +51,8 @@ class PlainFoods {
     Role RoleOf(std::uint32_t word) const { return static_cast<Role>(roles_[word]); }
 
   private:
-    std::vector<std::uint8_t> roles_;  // by the index's words
+    std::vector<std::uint8_t> roles_;      // by the index's words
+    std::vector<std::uint8_t> dry_forms_;  // by record
 };
 
 }  // namespace kelvoran::host

@@ -156,9 +156,9 @@ Score ScoreOf(const SearchIndexData& data, std::int32_t record, std::span<const 
 
 bool Ranks(const Score& a, const Score& b) {
     return std::tuple(b.required, b.optional, a.typos, b.head_named, b.category_named, a.variants, a.food_qualifiers, a.qualifiers,
-                      b.in_name, b.exactness, a.kinds, b.neighbours, a.inversions, a.extra_words, a.index) <
+                      a.dry_form, b.in_name, b.exactness, a.kinds, b.neighbours, a.inversions, a.extra_words, a.index) <
            std::tuple(a.required, a.optional, b.typos, a.head_named, a.category_named, b.variants, b.food_qualifiers, b.qualifiers,
-                      a.in_name, a.exactness, b.kinds, a.neighbours, b.inversions, b.extra_words, b.index);
+                      b.dry_form, a.in_name, a.exactness, b.kinds, a.neighbours, b.inversions, b.extra_words, b.index);
 }
 
 std::vector<RecordSpan> SpansOf(const SearchIndexData& data, std::span<const WordHit> chosen) {

@@ -72,6 +72,7 @@ struct Score {
     std::uint32_t variants = 0;
     std::uint32_t food_qualifiers = 0;
     std::uint32_t qualifiers = 0;
+    std::uint32_t dry_form = 0;  // the dry form of a food eaten cooked, beside its cooked record
     std::uint32_t in_name = 0;
     // Whole words (no prefix) first; then 3 the name is the search, 2 the name begins with it, 1 else.
     std::uint32_t exactness = 0;

@@ -106,10 +106,15 @@ TEST(RankedSearch, QueryTableFindsTheFoodMeantInTheFirstFive) {
         columns.resize(4);
         ++rows;
         const auto answer = Ranked().Search(U32(columns[1]), {.limit = 5});
+        // The food meant, or several joined by "|" where any of them is (a food dry and cooked).
+        std::vector<std::string> meant;
+        std::stringstream foods(columns[2]);
+        for (std::string food; std::getline(foods, food, '|');) meant.push_back(food);
         bool found = false;
         for (std::size_t i = 0; i < answer.matches.size(); ++i) {
             const std::int32_t index = answer.matches[i].index;
-            if (NameOf(index) == columns[2] && (columns[3].empty() || CategoryOf(index) == columns[3])) {
+            if (std::find(meant.begin(), meant.end(), NameOf(index)) != meant.end() &&
+                (columns[3].empty() || CategoryOf(index) == columns[3])) {
                 found = true;
                 first += i == 0;
                 break;
