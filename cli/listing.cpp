@@ -86,8 +86,7 @@ ListingAnswer RowFinder::Find(const std::string& text) const {
         for (const std::u32string& word : ranked.unknown_words) notes->unknown_words.push_back(Named(word));
         for (const host::Correction& correction : host::CorrectionsOf(ranked.words))
             notes->corrections.push_back({Named(correction.typed), Named(correction.read_as)});
-        notes->no_record_holds_all =
-            !ranked.matches.empty() && !ranked.matches.front().contains_only && !ranked.matches.front().every_word;
+        notes->no_record_holds_all = ranked.SomeWordsOnly();
         for (auto& match : ranked.matches) {
             answer.rows.push_back({match.index, host::WideString(ranked_->forgiving().record(match.index)),
                                    std::move(match.spans), answer.rows.size() + 1, notes, match.contains_only});

@@ -77,6 +77,7 @@ struct Category {
 struct KelvoranAnswer {
     bool meal_answer = false;
     std::int64_t total = -1;
+    bool some_words = false;
     std::vector<Row> rows;
     std::vector<Word> words;
     std::vector<WideString> unknown_words;
@@ -262,6 +263,7 @@ Item ItemOf(kelvoran::host::MealItem read) {
 
 std::optional<Value> SummaryField(const KelvoranAnswer& answer, std::int32_t field) {
     if (field == KELVORAN_SUMMARY_TOTAL && !answer.meal_answer) return answer.total;
+    if (field == KELVORAN_SUMMARY_SOME_WORDS && !answer.meal_answer) return std::int64_t{answer.some_words ? 1 : 0};
     if (!answer.meal) return std::nullopt;
     switch (field) {
         case KELVORAN_SUMMARY_KCAL:
@@ -556,6 +558,7 @@ std::int32_t KelvoranSearch(const KelvoranWideChar* text, std::int32_t length, s
                                       .field = *searched,
                                       .count_total = (flags & KELVORAN_COUNT_TOTAL) != 0});
         out.total = (flags & KELVORAN_COUNT_TOTAL) != 0 ? static_cast<std::int64_t>(found.total) : -1;
+        out.some_words = found.SomeWordsOnly();
         for (std::size_t i = static_cast<std::size_t>(start); i < found.matches.size(); ++i) {
             auto& match = found.matches[i];
             out.rows.push_back(RowOf(match.index, std::move(match.spans), match.contains_only));

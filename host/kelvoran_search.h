@@ -95,6 +95,7 @@ extern "C" {
 #define KELVORAN_SUMMARY_KJ 12           /* number */
 #define KELVORAN_SUMMARY_ITEM_COUNT 13   /* number: a meal's items */
 #define KELVORAN_SUMMARY_MISSING 14      /* number: items not summed */
+#define KELVORAN_SUMMARY_SOME_WORDS 15   /* number: 1 when KelvoranSearch's best answer holds only some of its food words */
 #define KELVORAN_ROW_INDEX 20            /* number: the record */
 #define KELVORAN_ROW_CONTAINS_ONLY 21    /* number: 1 when answered only for containing the whole text */
 #define KELVORAN_ROW_SPANS 22            /* ints: begin, end pairs of the record's matched stretches */

@@ -84,6 +84,12 @@ struct RankedAnswer {
     // Each word of the search within the word bounds, in the order typed, and how it was read;
     // those read as kUnknown are the unknown_words.
     std::vector<QueryWord> words;
+
+    // Whether the best answer holds only some of the search's food words: no record holds them all
+    // (every ranked answer holds as many as the best).
+    bool SomeWordsOnly() const {
+        return !matches.empty() && !matches.front().contains_only && !matches.front().every_word;
+    }
 };
 
 class RankedSearch {

@@ -6,7 +6,7 @@ query of tests/data/search_queries.tsv, everyday_queries.tsv and search_rules.ts
 over whole records), every meal of tests/data/meals.tsv and every row of tests/data/amounts.tsv (an
 amount for a record as get --amount reads it, an item, a line of items); their answers are compared field by field (the rows in
 order, whether each only contains the text, each row's spans, the unknown words, how each word was read,
-the corrections; each meal item's record or problem, energy and conversion, the total; each amount's
+the corrections, whether the best rows hold only some of the food words; each meal item's record or problem, energy and conversion, the total; each amount's
 problem, size and energy), for every field a door gives, against the C++'s. The WebAssembly module
 reads its servings table (kelvoran_servings.tsv) as the package's node entry loads it by default.
 
@@ -81,6 +81,7 @@ def cpp_door(queries, meals, amounts, interface):
             "unknown": unknown.split("\n")[:-1],
             "words": [[text_of(t), interface.MATCH_NAMES[m], text_of(r)] for t, m, r in answer["words"]],
             "corrections": [[text_of(t), text_of(r)] for t, r in answer["corrections"]],
+            "some_words": answer["some_words"],
         })
     meal_answers = [meal_view(json.loads(line)) for line in output[len(queries):len(queries) + len(meals)]]
     amount_answers = []
@@ -140,6 +141,7 @@ def c_door(queries, meals, amounts, kelvoran):
                       for i in range(library.KelvoranAnswerCount(handle, k.LIST_WORDS))],
             "corrections": [[text(handle, k.LIST_CORRECTIONS, i, k.WORD_TYPED), text(handle, k.LIST_CORRECTIONS, i, k.WORD_READ_AS)]
                             for i in range(library.KelvoranAnswerCount(handle, k.LIST_CORRECTIONS))],
+            "some_words": number(handle, k.LIST_SUMMARY, 0, k.SUMMARY_SOME_WORDS),
         })
         library.KelvoranAnswerFree(handle)
     def meal_answer(meal, flags=0):
@@ -180,7 +182,8 @@ def python_door(queries, meals, amounts, kelvoran):
         searches.append({"indices": [record.index for record in found], "contains": [int(c) for c in found.contains_only],
                          "unknown": list(found.unknown_words),
                          "words": [[w.typed, w.match, w.read_as] for w in found.words],
-                         "corrections": [list(correction) for correction in found.corrections]})
+                         "corrections": [list(correction) for correction in found.corrections],
+                         "some_words": int(found.some_words_only)})
     def meal_answer(meal):
         answer = kelvoran.meal(meal)
         items = [[item.record.index if not item.problem else None, item.problem or "", item.kcal, item.kj, item.note]
@@ -248,6 +251,7 @@ const searches = queries.map((query) => {
     unknown: [...found.unknownWords],
     words: found.words.map(({ typed, match, readAs }) => [typed, match, readAs]),
     corrections: found.corrections.map(({ typed, readAs }) => [typed, readAs]),
+    some_words: Number(found.someWordsOnly),
   };
 });
 const mealAnswer = (items) => {

@@ -127,6 +127,25 @@ TEST(RankedSearch, QueryTableFindsTheFoodMeantInTheFirstFive) {
     EXPECT_GE(first * 10, rows * 9) << first << " of " << rows << " first";
 }
 
+// Whether the best answer holds every food word: words about servings need not, and a text no
+// record holds as words is answered by containing it.
+TEST(RankedSearch, SaysWhetherTheBestAnswerHoldsEveryWord) {
+    const struct {
+        const char* text;
+        bool some_words_only;
+    } cases[] = {{"grilled cheese", true},   {"chocolate banana", true}, {"apple pie", false},
+                 {"a glass of milk", false}, {"chese burger", false},    {"ppl", false}};
+    for (const auto& [text, some_words_only] : cases) {
+        const auto answer = Ranked().Search(U32(text), {.limit = 3});
+        ASSERT_FALSE(answer.matches.empty()) << text;
+        EXPECT_EQ(answer.SomeWordsOnly(), some_words_only) << text;
+        for (const RankedMatch& match : answer.matches) {
+            if (match.contains_only) continue;
+            EXPECT_EQ(match.every_word, !some_words_only) << text << ": " << NameOf(match.index);
+        }
+    }
+}
+
 TEST(RankedSearch, OrdersWhatPeopleMeanFirst) {
     const struct {
         const char* query;

@@ -58,6 +58,8 @@ export interface SearchResults {
    * together ({ typed: 'double cream', readAs: 'heavy cream' }); plurals are no correction.
    */
   readonly corrections: readonly { readonly typed: string; readonly readAs: string }[];
+  /** Whether the best rows hold only some of the text's food words: no record holds them all (search() only). */
+  readonly someWordsOnly: boolean;
 }
 
 /** What every search takes. An unknown option is an error. */

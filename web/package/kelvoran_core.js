@@ -472,6 +472,7 @@ export class Kelvoran {
         words: Object.freeze(words),
         unknownWords: Object.freeze(unknownWords),
         corrections: Object.freeze(corrections),
+        someWordsOnly: this.#number(answer, K.LIST_SUMMARY, 0, K.SUMMARY_SOME_WORDS) === 1,
       });
     }, what);
   }

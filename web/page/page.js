@@ -173,7 +173,7 @@ function searchFoods({ text, allTerms, exactly, range, whole }) {
     const ask = allTerms ? (options) => kelvoran.searchTerms(terms, options) : (options) => kelvoran.search(text, options);
     // A keystroke draws a screenful at most.
     const found = ask(windowed ? { limit: rowsPerStep() } : { from: range.first });
-    return { foods: windowed ? new WindowedAnswer(ask, found) : inRange(found.rows), unknownWords: allTerms ? [] : found.unknownWords };
+    return { foods: windowed ? new WindowedAnswer(ask, found) : inRange(found.rows), unknownWords: allTerms ? [] : found.unknownWords, someWordsOnly: found.someWordsOnly };
   } catch (error) {
     // A text the module refuses (a lone surrogate, a NUL) finds nothing, as the command finds nothing.
     if (error instanceof RangeError) return { foods: new ListedAnswer([]), unknownWords: [] };
@@ -540,8 +540,9 @@ function refresh({ typing = false } = {}) {
   }
   const found = describe(foods.length, range);
   setText(count, found);
-  const { unknownWords } = searched;
-  const unknown = unknownWords.length > 0 ? `No food holds: ${unknownWords.join(', ')}` : '';
+  const { unknownWords, someWordsOnly } = searched;
+  const unknown = unknownWords.length > 0 ? `No food holds: ${unknownWords.join(', ')}`
+    : someWordsOnly ? 'No food holds every word: the foods shown hold some of them' : '';
   setText(unknownNote, unknown);
   if (unknownNote.hidden !== !unknown) unknownNote.hidden = !unknown;
   const announced = unknown ? `${found}. ${unknown}` : found;

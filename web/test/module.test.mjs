@@ -187,7 +187,8 @@ test('ranked search: the best match first, every forgiving answer kept, ranks, h
   assert.deepEqual([kelvoran.search('apple').unknownWords, kelvoran.searchContaining('apple').unknownWords, kelvoran.searchTerms('zzq;').unknownWords], [[], [], []]);
   // The notes stay with the rows whatever is made of them.
   const shape = kelvoran.search('zzq');
-  assert.deepEqual(Object.keys(shape), ['rows', 'total', 'words', 'unknownWords', 'corrections']);
+  assert.deepEqual(Object.keys(shape), ['rows', 'total', 'words', 'unknownWords', 'corrections', 'someWordsOnly']);
+  assert.deepEqual(['grilled cheese', 'apple pie', 'zzq'].map((text) => kelvoran.search(text).someWordsOnly), [true, false, false]);
   // limit cuts the same answer; from keeps the records at or after it; an empty text is every record.
   assert.deepEqual(kelvoran.search('apple', { limit: 3 }).rows.map((r) => r.index), apple.slice(0, 3).map((r) => r.index));
   assert.deepEqual(kelvoran.search('apple', { limit: 0 }).rows, []);

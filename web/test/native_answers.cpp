@@ -6,7 +6,7 @@
 // (any units, lone surrogates too). Writes one line a case: the library's answer as HEX, or for the
 // searches a JSON object {"indices":[...],"contains":[0|1,...] (a ranked row answered only as containing the text),"spans":[[begin,end,...],...],"unknown":"HEX","words":
 // [["HEX",match,"HEX"],...]}, the unknown words each followed by a line feed, each word typed, how it
-// was read and what as, "corrections":[["HEX","HEX"],...]; or, for any kind but get, meal, line and amount, {"refused":true} for a text the host interface refuses. KIND meal sums the
+// was read and what as, "corrections":[["HEX","HEX"],...], "some_words":0|1 (the best rows hold only some of the food words); or, for any kind but get, meal, line and amount, {"refused":true} for a text the host interface refuses. KIND meal sums the
 // items of HEX, separated by ";", as host/meal.h does: {"items":[[index,"problem",kcal,kJ,"note"],...],
 // "kcal":K,"kJ":J,"missing":M}, a problem named as the interface names it, the note of a conversion;
 // KIND line the same for HEX read as one line of items. KIND amount reads HEX as an amount for the
@@ -116,7 +116,7 @@ std::string AmountAnswer(const ForgivingSearch& search, std::int32_t index, cons
 
 std::string SearchAnswer(const std::vector<std::int32_t>& indices, const std::vector<std::vector<RecordSpan>>& spans,
                          WideView unknown, const std::vector<QueryWord>& words = {},
-                         const std::vector<bool>& contains_only = {}) {
+                         const std::vector<bool>& contains_only = {}, bool some_words = false) {
     std::string json = "{\"indices\":[";
     for (std::size_t i = 0; i < indices.size(); ++i) json += (i > 0 ? "," : "") + std::to_string(indices[i]);
     json += "],\"contains\":[";
@@ -140,7 +140,7 @@ std::string SearchAnswer(const std::vector<std::int32_t>& indices, const std::ve
         json += (i > 0 ? ",[\"" : "[\"") + ToHex(Utf16Of(corrections[i].typed)) + "\",\"" +
                 ToHex(Utf16Of(corrections[i].read_as)) + "\"]";
     }
-    return json + "]}";
+    return json + "],\"some_words\":" + (some_words ? "1" : "0") + "}";
 }
 
 }  // namespace
@@ -204,7 +204,7 @@ int main() {
                 for (const char32_t c : word) AppendUtf16(unknown, c);
                 unknown += u'\n';
             }
-            std::cout << SearchAnswer(indices, spans, unknown, answer.words, contains_only) << '\n';
+            std::cout << SearchAnswer(indices, spans, unknown, answer.words, contains_only, answer.SomeWordsOnly()) << '\n';
         } else {
             std::cerr << "kelvoran_web_answers: unknown kind " << kind << '\n';
             return 2;

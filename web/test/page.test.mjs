@@ -261,7 +261,7 @@ test('typing apple ranks at every keystroke, Apples first and marked; exact give
   assert.deepEqual(await firstCells(), ['CannedFruit', 'Applesauce' + 'CannedFruit · 100g', '100g']);
 });
 
-test('a typo finds its food first, words no food holds are named, all terms keep table order', async (t) => {
+test('a typo finds its food first, words no food holds are named, as is a search no food holds whole; all terms keep table order', async (t) => {
   const { page } = await openPage(t);
   await type(page, 'bannana');
   assert.equal(await page.textContent('#rows tr:first-child .name'), 'Bananas');
@@ -272,6 +272,11 @@ test('a typo finds its food first, words no food holds are named, all terms keep
   assert.equal(await page.isVisible('#unknown-words'), true);
   await assertFirstRows(page, ranked('apple zzq'), 'the other words still answer');
   await page.waitForFunction(() => document.getElementById('count-announcement').textContent.endsWith('No food holds: zzq'));
+  // Each word is held by some record, but none holds both: said, so that the cheeses are not taken for the food.
+  await type(page, 'grilled cheese');
+  assert.equal(await page.textContent('#unknown-words'), 'No food holds every word: the foods shown hold some of them');
+  await type(page, 'cheese');
+  assert.equal(await page.isVisible('#unknown-words'), false);
   await page.check('#terms-mode');
   assert.equal(await page.isVisible('#unknown-words'), false, 'terms are not ranked');
   await type(page, 'juice; apple');

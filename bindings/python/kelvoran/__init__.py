@@ -524,6 +524,8 @@ class SearchResult(list):
                    one other name together ("double cream", "heavy cream"), as kelvoran find says
     contains_only  for each record listed, True where it answers only because it contains the
                    text (kelvoran find's match "contains"), False where its words matched
+    some_words_only  True where the best records hold only some of the text's food words: no
+                   record holds them all ("grilled cheese" answers the cheeses)
     """
 
     unknown_words: Tuple[str, ...]
@@ -531,6 +533,7 @@ class SearchResult(list):
     words: Tuple[SearchWord, ...]
     corrections: Tuple[Tuple[str, str], ...]
     contains_only: Tuple[bool, ...]
+    some_words_only: bool
 
 
 def _limit(limit: Optional[int]) -> int:
@@ -567,8 +570,9 @@ def search(text: str, limit: Optional[int] = None, *, count_total: bool = True) 
         packed = answer.pack(_interface.LIST_ROWS, _ROW_FIELDS)
         result = SearchResult(map(get, packed[0::2]))
         result.contains_only = tuple(bool(flag) for flag in packed[1::2])
-        total = answer.pack(_interface.LIST_SUMMARY, _TOTAL_FIELDS)[0]
+        total, some_words = answer.pack(_interface.LIST_SUMMARY, _SUMMARY_FIELDS)
         result.total = total if total >= 0 else None
+        result.some_words_only = some_words == 1
         numbers, at, unknown_words = answer.pack(_interface.LIST_UNKNOWN_WORDS, _TYPED_FIELDS), 0, []
         while at < len(numbers):
             typed, at = _packed_text(numbers, at)
@@ -592,7 +596,7 @@ def search(text: str, limit: Optional[int] = None, *, count_total: bool = True) 
 
 # What search() reads of each list, each list in one call.
 _ROW_FIELDS = (_interface.ROW_INDEX, _interface.ROW_CONTAINS_ONLY)
-_TOTAL_FIELDS = (_interface.SUMMARY_TOTAL,)
+_SUMMARY_FIELDS = (_interface.SUMMARY_TOTAL, _interface.SUMMARY_SOME_WORDS)
 _TYPED_FIELDS = (_interface.WORD_TYPED,)
 _WORD_FIELDS = (_interface.WORD_TYPED, _interface.WORD_MATCH, _interface.WORD_READ_AS)
 _CORRECTION_FIELDS = (_interface.WORD_TYPED, _interface.WORD_READ_AS)
