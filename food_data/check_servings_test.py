@@ -16,6 +16,9 @@ import foodlist
 
 CHECKER = pathlib.Path(__file__).resolve().parent / "check_servings.py"
 
+# One past the list's last index, as the list itself counts it.
+PAST_THE_END = len(foodlist.read_lines(foodlist.FOODS))
+
 GOOD = [
     "86\tBananas\tmedium\t118\tg\tSR24 09040",
     "86\tBananas\tcup sliced\t150\tg\tSR24 09040",
@@ -25,7 +28,8 @@ GOOD = [
 # (what breaks, the row put after GOOD, report expected at its line)
 BROKEN_ROWS = [
     ("a food that is not the record's", "87\tBananas\tmedium\t118\tg\tSR24 09040", "record 87 is "),
-    ("an index past the table", "2225\tBananas\tmedium\t118\tg\tSR24 09040", "no record at index 2225"),
+    ("an index past the table", f"{PAST_THE_END}\tBananas\tmedium\t118\tg\tSR24 09040",
+     f"no record at index {PAST_THE_END}"),
     ("a column missing", "1343\tRed Wine\tglass\t150\tml", "expected 6 tab-separated columns"),
     ("an index that is not a number", "x\tRed Wine\tglass\t150\tml\tpack: glass", "index 'x' is not a whole number"),
     ("a zero amount", "1343\tRed Wine\tshot\t0\tml\tpack: glass", "amount '0' is not a positive decimal"),
