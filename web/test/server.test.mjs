@@ -131,17 +131,7 @@ test('a file goes out compressed where the client takes it, and a known version 
 });
 
 test('thousands of aborted downloads under a limit of 64 open files leave no file open', async (t) => {
-  const child = spawn('sh', ['-c', `ulimit -n 64 && exec node "$0" "$1" 0`, servePath, siteDir], { stdio: ['ignore', 'pipe', 'pipe'] });
-  let errors = '';
-  child.stderr.on('data', (chunk) => { errors += chunk; });
-  t.after(() => child.kill());
-  const at = await new Promise((done, fail) => {
-    child.stdout.on('data', (chunk) => {
-      const found = String(chunk).match(/127\.0\.0\.1:(\d+)/);
-      if (found) done(Number(found[1]));
-    });
-    child.once('exit', (code) => fail(new Error(`the server ended (${code}): ${errors}`)));
-  });
+  const { child, at, errors } = await startLimited(t, 64);
   const openFiles = () => readdirSync(`/proc/${child.pid}/fd`).length;
   const before = openFiles();
 
@@ -160,11 +150,11 @@ test('thousands of aborted downloads under a limit of 64 open files leave no fil
   const answer = await get('kelvoran.wasm', {}, { at });
   assert.equal(answer.status, 200);
   assert.equal(answer.body.length, readFileSync(resolve(siteDir, 'kelvoran.wasm')).length);
-  assert.equal(child.exitCode, null, `the server is still running: ${errors}`);
+  assert.equal(child.exitCode, null, `the server is still running: ${errors()}`);
   // Sockets close a moment after the client's; files must be back to where they were.
   for (let wait = 0; openFiles() > before + 2 && wait < 50; ++wait) await new Promise((done) => setTimeout(done, 100));
   assert.ok(openFiles() <= before + 2, `${openFiles()} open files after ${ABORTS} aborts, ${before} before`);
-  assert.equal(errors, '');
+  assert.equal(errors(), '');
 });
 
 // Starts web/serve.mjs in a process of its own under `ulimit -n LIMIT`; answers its port.
