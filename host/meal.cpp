@@ -232,6 +232,12 @@ bool Convert(MealItem& item) {
     return true;
 }
 
+// Whether an amount read alone, for a record, names none: a bare count ("2", "250") counts pieces only
+// beside a food in a meal ("2 86"), since "250" alone is far likelier 250 g than 250 bananas.
+bool NoAmountAlone(const AmountPhrase& phrase) {
+    return phrase.amount_at_end || (!phrase.unit && phrase.serving_words.empty());
+}
+
 }  // namespace
 
 MealItem AmountOfRecord(std::string_view amount, std::int32_t index, WideView record) {
@@ -249,10 +255,7 @@ MealItem AmountOfRecord(std::string_view amount, std::int32_t index, WideView re
     item.by_index = true;
     item.record = record;
     item.fields = SplitFoodRecord(record);
-    // A bare count ("2", "250") is no amount of a record: it counts pieces only beside a food in a meal
-    // ("2 86"), since "250" alone is far likelier 250 g than 250 bananas.
-    const bool bare_count = !phrase.unit && phrase.serving_words.empty();
-    if (phrase.trouble != AmountTrouble::kNone || phrase.amount_at_end || bare_count) {
+    if (phrase.trouble != AmountTrouble::kNone || NoAmountAlone(phrase)) {
         item.problem = phrase.trouble == AmountTrouble::kNone ? MealProblem::kNoAmount : ProblemOf(phrase.trouble);
         if (phrase.trouble != AmountTrouble::kNone) item.amount_text = phrase.trouble_text;
         return item;
@@ -271,8 +274,7 @@ MealProblem AmountAloneProblem(std::string_view amount, std::string* what) {
     const AmountPhrase phrase = ReadAmountPhrase(Trimmed(amount), false);
     if (what) *what = phrase.trouble_text;
     if (phrase.trouble != AmountTrouble::kNone) return ProblemOf(phrase.trouble);
-    // A bare count ("250") names no amount without a food to count.
-    if (phrase.amount_at_end || (!phrase.unit && phrase.serving_words.empty())) return MealProblem::kNoAmount;
+    if (NoAmountAlone(phrase)) return MealProblem::kNoAmount;
     if (phrase.unit && !ScaledMicroUnits(phrase.count, phrase.unit->micro_numerator, phrase.unit->micro_denominator)) {
         if (what) *what = phrase.amount_text;
         return MealProblem::kAmountOutOfRange;
