@@ -91,14 +91,19 @@ def short(name):
     return name[len("KELVORAN_"):]
 
 
+def name_tables(constants):
+    """Each kind of code with a door's name for it: (ERROR_NAMES, {code: name}), ..."""
+    return [(f"{kind.upper()}_NAMES", {c["value"]: c["detail"] for c in constants if c["kind"] == kind})
+            for kind in ("error", "match", "problem")]
+
+
 def python(out):
     functions, constants = read()
     lines = ["# Generated from host/kelvoran_search.names by host/kelvoran_search_names.py: do not edit.", ""]
     for c in constants:
         lines.append(f"{short(c['name'])} = {c['value']}")
-    for kind in ("error", "match", "problem"):
-        table = {c["value"]: c["detail"] for c in constants if c["kind"] == kind}
-        lines.append(f"{kind.upper()}_NAMES = {table!r}")
+    for name, table in name_tables(constants):
+        lines.append(f"{name} = {table!r}")
     lines.append("FUNCTIONS = " + repr({f["name"]: (f["result"], tuple(f["parameters"])) for f in functions}))
     open(out, "w", encoding="utf-8").write("\n".join(lines) + "\n")
 
@@ -108,9 +113,8 @@ def javascript(out):
     lines = ["// Generated from host/kelvoran_search.names by host/kelvoran_search_names.py: do not edit.", ""]
     for c in constants:
         lines.append(f"export const {short(c['name'])} = {c['value']};")
-    for kind in ("error", "match", "problem"):
-        table = {c["value"]: c["detail"] for c in constants if c["kind"] == kind}
-        lines.append(f"export const {kind.upper()}_NAMES = Object.freeze({json.dumps({str(k): v for k, v in table.items()})});")
+    for name, table in name_tables(constants):
+        lines.append(f"export const {name} = Object.freeze({json.dumps({str(k): v for k, v in table.items()})});")
     lines.append(f"export const FUNCTIONS = Object.freeze({json.dumps([f['name'] for f in functions])});")
     open(out, "w", encoding="utf-8").write("\n".join(lines) + "\n")
 
